@@ -111,7 +111,9 @@ Number numberOf(sqlite3_value *v)
         }
         // A date column holds text; as a number it is the date serial, as the old Date type was.
         if (isStoredDate(text)) {
-            n.d = toDateSerial(QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            // Read as the stored moment it is, also one that the machine's clock skips (02:30 on the
+            // morning summer time begins), which read as a local time is no time at all.
+            n.d = toDateSerial(fromDbDate(text));
             return n;
         }
         typeMismatch();
@@ -468,7 +470,7 @@ QVariant variantOf(sqlite3_value *v)
         const QString text = textOf(v);
         // Dates are stored as text; the formatter must see them as dates.
         if (isStoredDate(text))
-            return QVariant(QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            return QVariant(fromDbDate(text));   // a moment the local clock skips included
         return QVariant(text);
     }
     }

@@ -160,8 +160,13 @@ QString sortColumnOf(const QString &statement, const QString &item, const QStrin
 DbError statementError(int code, const QString &message)
 {
     DbError mapped = detail::mapSqliteError(code, message);
-    if (mapped.message() != message)
+    if (mapped.message() != message) {
+        // A saved query that reads one deleted since names it as the engine finds it, in its schema
+        // ('main.甲'): the user knows it by the name it was saved under.
+        if (mapped.number() == DbErr::InputNotFound)
+            return DbError(mapped.number(), QString(mapped.message()).replace(QStringLiteral("'main."), QStringLiteral("'")));
         return mapped;   // already the user's words (a missing table or column, a refused right)
+    }
     struct Rule
     {
         const char *pattern;
@@ -842,6 +847,16 @@ QString FilterLiteral(FieldType type, const QString &typed, QString *error)
         return value.trimmed();
     }
     }
+}
+
+QString ListedValueText(const QVariant &value)
+{
+    if (value.userType() != QMetaType::Double)
+        return value.toString();
+    const QString plain = plainValueText(value);
+    bool ok = false;
+    const double read = plain.toDouble(&ok);
+    return ok && read == value.toDouble() ? plain : value.toString();
 }
 
 QString FilterCondition(const QString &reference, const QString &op, const QString &literal)

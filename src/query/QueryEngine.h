@@ -144,6 +144,10 @@ QString FilterLiteral(FieldType type, const QString &value, QString *error);
 // adds are held to four decimals, but it adds them in floating point, where 0.1 + 0.2 is no 0.3: the
 // filter lists such a sum as the amount it stands for, CCur(…), as the views compare it.
 bool IsSumExpression(const QString &expression);
+// A value of the rows as a value list offers it: a number in the decimals the user writes it with
+// (2500000, not 2.5e+06), unless only the full form holds it exactly (a floating sum such as
+// 0.30000000000000004), which a condition must name to find its row.
+QString ListedValueText(const QVariant &value);
 // One condition: "reference IS Null" for the operator "Is", else "reference op literal".
 QString FilterCondition(const QString &reference, const QString &op, const QString &literal);
 

@@ -197,7 +197,7 @@ void frmFilter::cmdGetValues_Click()
             QSqlQuery q = db.exec(sql);
             while (q.next()) {
                 if (!yesNo) {
-                    values << q.value(0).toString();   // distinct already
+                    values << ListedValueText(q.value(0));   // distinct already
                     continue;
                 }
                 // A yes/no value is offered as the word its condition takes; stored 1 and -1 are both

@@ -5,6 +5,7 @@
 #include "core/RegistrySettings.h"
 #include "core/StatusLine.h"
 #include "core/TableInfo.h"
+#include "core/ui/FormState.h"
 #include "platform/Database.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserService.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -85,6 +87,10 @@ frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     const auto combo = [&](const char *name) {
         auto *c = new QComboBox(frame);
         c->setObjectName(QLatin1String(name));
+        // A box keeps its width whatever it lists: a user field with a long name would otherwise
+        // widen the window past the edges of a small desktop. Its list opens wide enough to read.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(10);
         return c;
     };
     const auto button = [&](const char *name, const QString &text) {
@@ -121,30 +127,33 @@ frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     lstShowFields->setSelectionMode(QAbstractItemView::MultiSelection);
     grid->addWidget(lstTables, 4, 0);
     grid->addWidget(lstShowFields, 4, 1);
-    auto *side = new QVBoxLayout;
-    side->addWidget(new QLabel(QStringLiteral("分组按:"), frame));
+    // The choices beside the lists stand two to a row, and the condition box is a few lines high: the
+    // window opens whole, 运行 and 关闭 included, on a desktop of 800 × 600.
+    auto *side = new QGridLayout;
+    side->addWidget(new QLabel(QStringLiteral("分组按:"), frame), 0, 0);
     cboGroupByField = combo("cboGroupByField");
-    side->addWidget(cboGroupByField);
-    side->addWidget(new QLabel(QStringLiteral("排序按:"), frame));
+    side->addWidget(cboGroupByField, 0, 1);
+    side->addWidget(new QLabel(QStringLiteral("排序按:"), frame), 1, 0);
     cboOrderByField = combo("cboOrderByField");
-    side->addWidget(cboOrderByField);
+    side->addWidget(cboOrderByField, 1, 1);
     optOrder0 = new QRadioButton(QStringLiteral("升序"), frame);
     optOrder0->setObjectName(QStringLiteral("optOrder_0"));
     optOrder1 = new QRadioButton(QStringLiteral("降序"), frame);
     optOrder1->setObjectName(QStringLiteral("optOrder_1"));
     optOrder0->setChecked(true);
-    side->addWidget(optOrder0);
-    side->addWidget(optOrder1);
-    side->addWidget(new QLabel(QStringLiteral("最多显示的记录数 N:"), frame));
+    side->addWidget(optOrder0, 2, 0, Qt::AlignLeft);
+    side->addWidget(optOrder1, 2, 1, Qt::AlignLeft);
+    side->addWidget(new QLabel(QStringLiteral("最多显示的记录数 N:"), frame), 3, 0, 1, 2);
     txtTopNValue = new QLineEdit(frame);
     txtTopNValue->setObjectName(QStringLiteral("txtTopNValue"));
-    side->addWidget(txtTopNValue);
+    side->addWidget(txtTopNValue, 4, 0, 1, 2);
     chkTopPercent = new QCheckBox(QStringLiteral("最前记录数百分比"), frame);
     chkTopPercent->setObjectName(QStringLiteral("chkTopPercent"));
-    side->addWidget(chkTopPercent);
+    side->addWidget(chkTopPercent, 5, 0, 1, 2, Qt::AlignLeft);
     chkSQLMode = new QCheckBox(QStringLiteral("直接SQL模式"), frame);
     chkSQLMode->setObjectName(QStringLiteral("chkSQLMode"));
-    side->addWidget(chkSQLMode);
+    side->addWidget(chkSQLMode, 6, 0, 1, 2, Qt::AlignLeft);
+    side->setRowStretch(7, 1);
     grid->addLayout(side, 4, 2);
     auto *hint = new QLabel(QStringLiteral("在条件框中,您可直接输入查询条件为避免错误,建议使用本查询生成器."), frame);
     hint->setWordWrap(true);
@@ -155,6 +164,13 @@ frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     // Tab leads on to the buttons below: a tab typed into the condition would only end up in the
     // statement, and the keyboard user could not get past the box.
     txtCriteria->setTabChangesFocus(true);
+    {
+        // Four lines of the window's font; longer conditions scroll.
+        const QMargins frameMargins = txtCriteria->contentsMargins();
+        txtCriteria->setFixedHeight(4 * txtCriteria->fontMetrics().lineSpacing()
+                                    + 2 * int(txtCriteria->document()->documentMargin()) + frameMargins.top()
+                                    + frameMargins.bottom());
+    }
     grid->addWidget(txtCriteria, 7, 0, 1, 3);
     layout->addWidget(frame);
     auto *buttons = new QHBoxLayout;
@@ -311,6 +327,8 @@ void frmQuery::lstTables_Click()
                 cboOrderByField->addItem(text);
             }
         }
+        for (QComboBox *c : {cboField, cboGroupByField, cboOrderByField})
+            FitComboDropWidth(c);
         if (cboField->count() > 0)
             cboField->setCurrentIndex(0);
         cboGroupByField->setCurrentIndex(0);
@@ -373,7 +391,7 @@ void frmQuery::cmdGetValues_Click()
                 const QVariant v = q.value(0);
                 const QString text = v.isNull() ? QString()
                                      : yesNo    ? (toBool(v) ? QStringLiteral("True") : QStringLiteral("False"))
-                                                : v.toString();
+                                                : ListedValueText(v);
                 if (!yesNo || !values.contains(text))
                     values << text;
             }
@@ -384,6 +402,7 @@ void frmQuery::cmdGetValues_Click()
         std::stable_sort(values.begin(), values.end(),
                          [](const QString &a, const QString &b) { return compareStoredText(a, b) < 0; });
         cboValue->addItems(values);
+        FitComboDropWidth(cboValue);
         if (cboValue->count() > 0)
             cboValue->setCurrentIndex(0);
         cboValue->setFocus();
