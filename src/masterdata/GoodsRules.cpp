@@ -15,10 +15,8 @@
 #include <QSqlQuery>
 #include <QTime>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <optional>
-#include <string>
 
 namespace kv {
 
@@ -131,11 +129,7 @@ std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
         if (readsAsLocaleNumber(blanksAsGroups(bare, locale), locale, &value))
             return value;
         if (const std::optional<DecimalText> number = readDecimalText(text, {.separators = true, .currencySign = true})) {
-            if (number->digits.empty())
-                return 0.0;
-            const std::string plain = std::string(number->negative ? "-0." : "0.") + number->digits + 'e'
-                                      + std::to_string(number->point);
-            const double amount = std::strtod(plain.c_str(), nullptr);
+            const double amount = decimalTextToDouble(*number);
             if (!std::isfinite(amount))
                 return std::nullopt;
             return amount;

@@ -1,5 +1,9 @@
 #include "platform/DecimalText.h"
 
+#include <charconv>
+#include <cmath>
+#include <string>
+
 namespace kv {
 
 namespace {
@@ -84,6 +88,21 @@ std::optional<DecimalText> readDecimalText(QStringView text, const DecimalSyntax
         number.negative = false;
     }
     return number;
+}
+
+double decimalTextToDouble(const DecimalText &number)
+{
+    if (number.digits.empty())
+        return 0.0;
+    const std::string text = std::string(number.negative ? "-0." : "0.") + number.digits + 'e' + std::to_string(number.point);
+    // from_chars reads the point whatever the desktop's language: strtod takes the decimal mark of
+    // the C library's locale, a comma on a German desktop, and would stop at the point.
+    double value = 0.0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range) {
+        const double magnitude = number.point > 0 ? HUGE_VAL : 0.0;
+        return number.negative ? -magnitude : magnitude;
+    }
+    return value;
 }
 
 } // namespace kv

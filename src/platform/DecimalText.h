@@ -30,4 +30,8 @@ struct DecimalSyntax
 // text is anything else (including an exponent letter without digits).
 std::optional<DecimalText> readDecimalText(QStringView text, const DecimalSyntax &syntax = {});
 
+// The double nearest the number, whatever the desktop's language: infinite beyond the largest
+// double, zero below the smallest, as the C library's reading gives them.
+double decimalTextToDouble(const DecimalText &number);
+
 } // namespace kv

@@ -110,21 +110,7 @@ struct Decimal
         return text;
     }
 
-    double toDouble() const
-    {
-        if (isZero())
-            return 0.0;
-        const std::string text = (negative ? "-0." : "0.") + digits + "e" + std::to_string(point);
-        // Read as written, whatever the desktop's language: strtod takes the decimal mark of the
-        // C library's locale, a comma on a German desktop, and would stop at the point.
-        double value = 0.0;
-        if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range) {
-            // As strtod gave it: beyond the largest double is infinite, below the smallest is zero.
-            const double magnitude = point > 0 ? HUGE_VAL : 0.0;
-            return negative ? -magnitude : magnitude;
-        }
-        return value;
-    }
+    double toDouble() const { return decimalTextToDouble({digits, point, negative}); }
 };
 
 Decimal decimalFromInteger(std::uint64_t magnitude, bool negative)

@@ -12,8 +12,6 @@
 #include <QLocale>
 
 #include <cmath>
-#include <cstdlib>
-#include <string>
 #include <limits>
 #include <stdexcept>
 
@@ -65,11 +63,7 @@ double TypedNumber(const QString &typed, bool *overflow)
     if (const auto number = readDecimalText(text, {.separators = true, .currencySign = true})) {
         if (overflow)
             *overflow = false;
-        if (number->digits.empty())
-            return 0;
-        const std::string plain = std::string(number->negative ? "-0." : "0.") + number->digits + 'e'
-                                  + std::to_string(number->point);
-        const double value = std::strtod(plain.c_str(), nullptr);
+        const double value = decimalTextToDouble(*number);
         if (!std::isfinite(value)) {
             if (overflow)
                 *overflow = true;
