@@ -1,7 +1,7 @@
 #include "core/Periods.h"
 #include "platform/Values.h"
 
-#include "../support/CoreCommaDecimalLocale.h"
+#include "../support/DesktopLocale.h"
 #include "../support/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -304,8 +304,8 @@ TEST(CorePeriods, ADayStartingInAnHourTheClocksSkipOrRepeat)
 // short year (2003, never 1903), and the same form with the whole year is a date too.
 TEST(CorePeriods, ADesktopsShortDateKeepsItsCentury)
 {
-    const kv::test::CommaDecimalLocale german("de_DE.UTF-8", QLocale(QLocale::German, QLocale::Germany));
-    if (!german.active())
+    const kv::test::DesktopLocale german("de_DE.UTF-8", QLocale(QLocale::German, QLocale::Germany));
+    if (!german.available())
         GTEST_SKIP() << "de_DE.UTF-8 cannot be had on this machine";
     const struct
     {

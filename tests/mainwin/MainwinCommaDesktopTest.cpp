@@ -17,7 +17,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/QueryTableModel.h"
-#include "support/CommaDecimalDesktop.h"
+#include "support/DesktopLocale.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,7 +42,7 @@ class MainwinCommaDesktop : public ProgramFixture
 protected:
     void SetUp() override
     {
-        desktop.emplace();
+        desktop.emplace("de_DE.UTF-8", QLocale());
         if (!desktop->available())
             GTEST_SKIP() << "no locale with a decimal comma can be had on this machine";
         prepared = true;
@@ -95,7 +95,7 @@ protected:
         return QStringLiteral("<no column %1>").arg(caption);
     }
 
-    std::optional<CommaDecimalDesktop> desktop;
+    std::optional<DesktopLocale> desktop;
     bool prepared = false;
     std::unique_ptr<MainProgram> program;
     MainCommands *commands = nullptr;

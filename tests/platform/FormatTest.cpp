@@ -1,7 +1,7 @@
 #include "platform/Format.h"
 
 #include "platform/Currency.h"
-#include "support/CoreCommaDecimalLocale.h"
+#include "support/DesktopLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -329,8 +329,8 @@ TEST(PlatformFormat, FiguresKeepTheirFormOnADesktopWithADecimalComma)
         {"fr_FR.UTF-8", QLocale(QLocale::French, QLocale::France)},
     };
     for (const auto &desktop : desktops) {
-        const kv::test::CommaDecimalLocale locale(desktop.name, desktop.qt);
-        if (!locale.active())
+        const kv::test::DesktopLocale locale(desktop.name, desktop.qt);
+        if (!locale.available())
             GTEST_SKIP() << desktop.name << " cannot be had on this machine";
         SCOPED_TRACE(desktop.name);
         for (const Case &c : cases)

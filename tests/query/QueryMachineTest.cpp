@@ -1,7 +1,7 @@
 // The query windows on the desktops they run on: a small screen, the program's own font, another
 // language's numbers, another time zone.
 #include "QueryFixture.h"
-#include "QueryMachineLocale.h"
+#include "support/DesktopLocale.h"
 #include "support/LocalTimeZone.h"
 
 #include "platform/FieldDef.h"
@@ -157,8 +157,8 @@ TEST_F(QueryMachine, AQuerysFiguresReadTheSameInEveryLanguage)
     QStringList notSetUp;
     for (const auto &d : desktops) {
         SCOPED_TRACE(d.lang);
-        const QueryMachineLocale desktop(d.lang, d.qt);
-        if (!desktop.active()) {
+        const DesktopLocale desktop(d.lang, d.qt);
+        if (!desktop.available()) {
             notSetUp << QString::fromLatin1(d.lang);
             continue;
         }

@@ -9,7 +9,7 @@
 #include "support/PdfText.h"
 #include "support/ImmutableFile.h"
 #include "support/LocalTimeZone.h"
-#include "support/ReportsDesktopLocale.h"
+#include "support/DesktopLocale.h"
 #include "support/ui/WhenModal.h"
 
 #include <QFile>
@@ -87,8 +87,8 @@ TEST_F(ReportsOnThisMachineInProgram, FiguresPrintTheSameOnADesktopWithADecimalC
     };
     for (const auto &desktop : desktops) {
         SCOPED_TRACE(desktop.locale);
-        const ReportsDesktopLocale here(desktop.locale, desktop.language, desktop.country);
-        if (!here.ok())
+        const DesktopLocale here(desktop.locale, QLocale(desktop.language, desktop.country));
+        if (!here.available())
             GTEST_SKIP() << "no locale " << desktop.locale << " on this machine, and none could be built";
         ASSERT_NO_FATAL_FAILURE(start());
         ASSERT_EQ(workspace->view.GoodDir, 1);

@@ -5,7 +5,7 @@
 
 #include "reports/ui/ReportsWindows.h"
 #include "reports/ui/TemplateServices.h"
-#include "script/ScriptDesktopLocale.h"
+#include "support/DesktopLocale.h"
 #include "support/PdfText.h"
 
 namespace kv::test {
@@ -48,7 +48,7 @@ protected:
 
 TEST_P(ScriptDesktopLanguageScenario, ScriptedTotalsAreKeptAndPrintedAsOnAChineseDesktop)
 {
-    ScriptDesktopLocale desktop(GetParam());
+    DesktopLocale desktop(GetParam());
     if (!desktop.available())
         GTEST_SKIP() << GetParam() << " is not installed and could not be compiled";
     // A01: 2.5 × 12.34 = 30.85. B01: 120 × 4.95 = 594, at least 100, so 594 × 0.95 = 564.30.

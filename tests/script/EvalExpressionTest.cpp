@@ -5,7 +5,7 @@
 #include "platform/Format.h"
 #include "platform/ScriptedUserService.h"
 
-#include "ScriptDesktopLocale.h"
+#include "support/DesktopLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +171,7 @@ TEST(EvaluatorsOnEveryDesktop, ReadAndWriteNumbersAlike)
     const std::string began = std::setlocale(LC_ALL, nullptr);
     QStringList unavailable;
     for (const char *desktop : desktops) {
-        test::ScriptDesktopLocale locale(desktop);
+        test::DesktopLocale locale(desktop);
         if (!locale.available()) {
             unavailable << QString::fromLatin1(desktop);
             continue;

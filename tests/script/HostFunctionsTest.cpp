@@ -1,7 +1,7 @@
 // The database host functions against a real account set: reading and writing one value, adding
 // to a list table, running a statement, the record picker, rollback of a failing call, and the
 // rules of script SQL (no password forms, no account, rights or lock rows, no system tables).
-#include "ScriptDesktopLocale.h"
+#include "support/DesktopLocale.h"
 #include "support/LocalTimeZone.h"
 #include "support/RefusedWrite.h"
 #include "support/TempAccountSet.h"
@@ -720,7 +720,7 @@ TEST_F(HostFunctions, ValuesAreStoredAlikeOnEveryDesktop)
     QStringList unavailable;
     int row = 0;
     for (const char *desktop : desktops) {
-        ScriptDesktopLocale locale(desktop);
+        DesktopLocale locale(desktop);
         if (!locale.available()) {
             unavailable << QString::fromLatin1(desktop);
             continue;

@@ -8,7 +8,7 @@
 #include "core/SchemaHelpers.h"
 #include "platform/Currency.h"
 #include "platform/TextUtil.h"
-#include "ScriptDesktopLocale.h"
+#include "support/DesktopLocale.h"
 #include "support/FileSizeLimit.h"
 #include "support/ImmutableFile.h"
 #include "support/LocalTimeZone.h"
@@ -1089,7 +1089,7 @@ TEST_F(TemplateRecordsTest, StockInBillPrintsTheSameOnEveryDesktop)
     const char *desktops[] = {"C", "en_US.UTF-8", "zh_CN.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
     QStringList unavailable;
     for (const char *desktop : desktops) {
-        ScriptDesktopLocale locale(desktop);
+        DesktopLocale locale(desktop);
         if (!locale.available()) {
             unavailable << QString::fromLatin1(desktop);
             continue;

@@ -1,6 +1,6 @@
 // Control flow, statements and failures of the script language, as small scripts: what each run
 // leaves in its parameter R and which messages it shows, word for word.
-#include "ScriptDesktopLocale.h"
+#include "support/DesktopLocale.h"
 #include "ScriptFixture.h"
 
 #include <span>
@@ -443,7 +443,7 @@ TEST_F(ScriptOnEveryDesktop, RunsEveryCaseAlike)
     const char *desktops[] = {"en_US.UTF-8", "zh_CN.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
     QStringList unavailable;
     for (const char *desktop : desktops) {
-        ScriptDesktopLocale locale(desktop);
+        DesktopLocale locale(desktop);
         if (!locale.available()) {
             unavailable << QString::fromLatin1(desktop);
             continue;

@@ -9,6 +9,7 @@
 #include "stockcheck/StockCheck.h"
 #include "stockcheck/CheckRecords.h"
 #include "stockcheck/TaxRates.h"
+#include "support/DesktopLocale.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -622,6 +623,31 @@ TEST(TaxRateText, IsReadInTheUsersLocaleFirst)
         const long rate = RateFromText(QString::fromUtf8(c.text));
         QLocale::setDefault(before);
         EXPECT_EQ(rate, c.rate) << c.text << " " << c.locale.name().toStdString();
+    }
+}
+
+// On a German desktop the C library itself writes and reads a decimal comma; a typed number written
+// in the program's own form is still the number typed, not the digits before the point.
+TEST(TaxRateText, IsTheNumberTypedWhateverTheCLibrarysLocale)
+{
+    const kv::test::DesktopLocale german("de_DE.UTF-8");
+    if (!german.available())
+        GTEST_SKIP() << "no German locale on this machine, and none could be made";
+    const struct
+    {
+        const char *text;
+        double number;
+    } cases[] = {
+        {"12.5", 12.5},   // a point the German reading cannot take: the program's form
+        {"12,5", 12.5},
+        {"￥1.250,50", 1250.5},
+        {"-0.125", -0.125},
+        {"1e3", 1000},
+    };
+    for (const auto &c : cases) {
+        bool overflow = true;
+        EXPECT_DOUBLE_EQ(TypedNumber(QString::fromUtf8(c.text), &overflow), c.number) << c.text;
+        EXPECT_FALSE(overflow) << c.text;
     }
 }
 

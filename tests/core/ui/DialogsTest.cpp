@@ -1,6 +1,6 @@
 #include "CoreSettingsFixture.h"
 #include "DayTipFixture.h"
-#include "support/CoreCommaDecimalLocale.h"
+#include "support/DesktopLocale.h"
 #include "support/ui/DialogsDriver.h"
 
 #include "core/frmClassify.h"
@@ -262,8 +262,8 @@ TEST_F(CoreDateRange, BadTextKeepsTheDialogOpenAndBadRememberedValueIsReported)
 // program's own form, so the next dialog proposes it in a form every desktop reads alike.
 TEST_F(CoreDateRange, ARangeTypedInAGermanDesktopsFormIsTheOneMeant)
 {
-    const kv::test::CommaDecimalLocale german("de_DE.UTF-8", QLocale(QLocale::German, QLocale::Germany));
-    if (!german.active())
+    const kv::test::DesktopLocale german("de_DE.UTF-8", QLocale(QLocale::German, QLocale::Germany));
+    if (!german.available())
         GTEST_SKIP() << "de_DE.UTF-8 cannot be had on this machine";
     onModal<frmDateRange>([&](frmDateRange *d) {
         d->activateWindow();

@@ -2,7 +2,7 @@
 // the files hold numbers as every reader reads them (12.35, never 12,35), workbooks open, and what
 // was exported imports back to the last decimal.
 #include "ImportFixture.h"
-#include "MaintLocales.h"
+#include "support/DesktopLocale.h"
 
 #include "maintenance/DataExport.h"
 #include "maintenance/ExportFormats.h"
@@ -124,8 +124,8 @@ TEST_F(MaintLocaleTest, FilesHoldNumbersWithAPointAndImportBackUnderACommaLocale
     ASSERT_EQ(before.size(), 3);
     for (const LocaleCase &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.locale << ' ' << c.connect);
-        const CommaDecimalLocale locale(QString::fromLatin1(c.locale));
-        if (!locale.active())
+        const DesktopLocale locale(c.locale);
+        if (!locale.available())
             GTEST_SKIP() << "no locale with a decimal comma can be made on this machine";
         fillGoods();
         const QString file = dir.filePath(QString::fromUtf8(c.opened));
