@@ -76,39 +76,12 @@ bool isNumberType(FieldType type)
 // The old engine's "numeric field overflow".
 constexpr int kNumericOverflow = 3349;
 
-// Where the locale groups digits with a blank (French with a narrow no-break space, Russian with a
-// no-break space), every kind of blank is that separator: a number copied from another program that
-// grouped it with the other blank ("1 234,5" with a no-break space) is 1234.5, not 1. Where it groups
-// with an apostrophe (Swiss German with the typographic one), the apostrophe a keyboard types is it:
-// "1'234.5" is 1234.5.
-QString blanksAsGroups(QString text, const QLocale &locale)
+// Whether the locale reads the text as a number of its own form, and which.
+std::optional<double> localeNumber(const QString &text, const QLocale &locale)
 {
-    const QChar group = locale.groupSeparator().size() == 1 ? locale.groupSeparator().at(0) : QChar();
-    const bool blank = group.isSpace() || group == QChar(0x202F);
-    const bool apostrophe = group == QLatin1Char('\'') || group == QChar(0x2019);
-    for (QChar &ch : text)
-        if ((blank && (ch.isSpace() || ch == QChar(0x202F)))
-            || (apostrophe && (ch == QLatin1Char('\'') || ch == QChar(0x2019))))
-            ch = group;
-    return text;
-}
-
-// Whether the locale reads the text as a number of its own form. A text whose first group is a lone
-// 0 ("0.125" under a German locale) is no grouped number, whatever the locale's reader accepts:
-// nobody writes 125 so; it is a decimal point typed with the point key.
-bool readsAsLocaleNumber(const QString &text, const QLocale &locale, double *value)
-{
-    const QString group = locale.groupSeparator();
-    QStringView digits = QStringView(text).trimmed();
-    if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
-        digits = digits.mid(1).trimmed();
-    if (!group.isEmpty() && digits.startsWith(QStringLiteral("0") + group))
-        return false;
-    bool ok = false;
-    const double read = locale.toDouble(text, &ok);
-    if (ok && value)
-        *value = read;
-    return ok;
+    if (const std::optional<QString> plain = localeNumberText(text, locale))
+        return plain->toDouble();
+    return std::nullopt;
 }
 
 // A number typed in the user's locale, read as the old run time did: a locale number (group
@@ -117,8 +90,7 @@ bool readsAsLocaleNumber(const QString &text, const QLocale &locale, double *val
 std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
 {
     const QString text = halfWidthForms(typed);
-    double value = 0;
-    if (readsAsLocaleNumber(blanksAsGroups(text, locale), locale, &value))
+    if (const std::optional<double> value = localeNumber(text, locale))
         return value;
     // An amount written with its currency sign, as the program shows amounts elsewhere ("￥6.00"
     // taken from the goods data adjustment window), is a number of the user's locale as well; its
@@ -126,7 +98,7 @@ std::optional<double> typedNumber(const QString &typed, const QLocale &locale)
     if (text.contains(QChar(0xFFE5)) || text.contains(QChar(0x00A5))) {
         // Shown there in the user's locale form ("￥1.234,50" in German), it is read in that form.
         const QString bare = QString(text).remove(QChar(0xFFE5)).remove(QChar(0x00A5));
-        if (readsAsLocaleNumber(blanksAsGroups(bare, locale), locale, &value))
+        if (const std::optional<double> value = localeNumber(bare, locale))
             return value;
         if (const std::optional<DecimalText> number = readDecimalText(text, {.separators = true, .currencySign = true})) {
             const double amount = decimalTextToDouble(*number);
@@ -351,16 +323,9 @@ QString GoodsShownText(const QVariant &value)
 
 QString PlainLocaleNumber(const QString &typed, const QLocale &locale)
 {
-    const QString group = locale.groupSeparator();
-    const QString point = locale.decimalPoint();
-    if (group == QLatin1String(",") && point == QLatin1String("."))
+    if (locale.groupSeparator() == QLatin1String(",") && locale.decimalPoint() == QLatin1String("."))
         return typed;
-    QString local = blanksAsGroups(typed.trimmed(), locale);
-    if (!readsAsLocaleNumber(local, locale, nullptr))
-        return typed;
-    local.remove(group);
-    local.replace(point, QStringLiteral("."));
-    return local;
+    return localeNumberText(typed, locale).value_or(typed);
 }
 
 TypedValue ConvertTypedText(const FieldDef &field, const QString &typed, const QLocale &locale)

@@ -259,4 +259,35 @@ QString loneSurrogateText()
     return QStringLiteral("文本中含有无效的字符(不成对的 UTF-16 代理项),不能保存。请删除该字符后重试。");
 }
 
+std::optional<QString> localeNumberText(const QString &typed, const QLocale &locale)
+{
+    const QString group = locale.groupSeparator();
+    const QString point = locale.decimalPoint();
+    QString local = typed.trimmed();
+    // A number copied from another program may be grouped with another blank than the locale's
+    // (a no-break space for a narrow one), or with the apostrophe a keyboard types for the
+    // typographic one: it is the same number.
+    const QChar mark = group.size() == 1 ? group.at(0) : QChar();
+    const bool blank = mark.isSpace() || mark == QChar(0x202F);
+    const bool apostrophe = mark == QLatin1Char('\'') || mark == QChar(0x2019);
+    for (QChar &ch : local)
+        if ((blank && (ch.isSpace() || ch == QChar(0x202F))) || (apostrophe && (ch == QLatin1Char('\'') || ch == QChar(0x2019))))
+            ch = mark;
+    // Nobody writes 125 as "0.125", whatever the locale's reader accepts.
+    QStringView digits = QStringView(local);
+    if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
+        digits = digits.mid(1).trimmed();
+    if (!group.isEmpty() && digits.startsWith(QStringLiteral("0") + group))
+        return std::nullopt;
+    bool ok = false;
+    locale.toDouble(local, &ok);
+    if (!ok)
+        return std::nullopt;
+    if (!group.isEmpty())
+        local.remove(group);
+    local.replace(point, QStringLiteral("."));
+    return local;
+}
+
 } // namespace kv
+

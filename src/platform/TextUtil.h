@@ -1,5 +1,6 @@
 #pragma once
 // Text in the Simplified-Chinese code page (GBK): sizes of Text columns count its bytes.
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -31,5 +32,12 @@ double leadingNumber(const QString &text);
 double leadingNumber(const QString &text, bool *overflow);
 // The same, telling an overflow (which the old run time raised as an error) by nullopt.
 std::optional<double> leadingNumberChecked(const QString &text);
+
+// A number typed in the user's locale ("1.234,5" in German, "1 234,5" in French), written again in
+// the program's own form ("1234.5"); nullopt when the locale does not read the text as a number of
+// its form. Every blank is the group mark where the locale groups with a blank, and the keyboard's
+// apostrophe where it groups with one; a first group of a lone 0 ("0.125" in German) is no grouped
+// number but a point typed with the point key.
+std::optional<QString> localeNumberText(const QString &typed, const QLocale &locale = QLocale());
 
 } // namespace kv

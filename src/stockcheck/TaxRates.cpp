@@ -19,36 +19,9 @@ namespace kv {
 
 std::optional<QString> LocaleNumberText(const QString &typed, const QLocale &locale)
 {
-    const QString group = locale.groupSeparator();
-    const QString point = locale.decimalPoint();
-    if (group == QLatin1String(",") && point == QLatin1String("."))
+    if (locale.groupSeparator() == QLatin1String(",") && locale.decimalPoint() == QLatin1String("."))
         return std::nullopt;   // the program's own form reads it alike
-    QString local = typed;
-    local.remove(QChar(0xFFE5)).remove(QChar(0x00A5));
-    local = local.trimmed();
-    // A locale that groups with a blank takes every kind of blank for it, one that groups with an
-    // apostrophe (Swiss German, the typographic one) the apostrophe a keyboard types.
-    const QChar mark = group.size() == 1 ? group.at(0) : QChar();
-    const bool blank = mark.isSpace() || mark == QChar(0x202F);
-    const bool apostrophe = mark == QLatin1Char('\'') || mark == QChar(0x2019);
-    for (QChar &ch : local)
-        if ((blank && (ch.isSpace() || ch == QChar(0x202F)))
-            || (apostrophe && (ch == QLatin1Char('\'') || ch == QChar(0x2019))))
-            ch = mark;
-    // A first group of a lone 0 ("0.125" under a German locale) makes no grouped number, whatever the
-    // locale's reader accepts: nobody writes 125 so; it is a decimal point typed with the point key.
-    QStringView digits = QStringView(local);
-    if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
-        digits = digits.mid(1).trimmed();
-    if (digits.startsWith(QStringLiteral("0") + group))
-        return std::nullopt;
-    bool ok = false;
-    locale.toDouble(local, &ok);
-    if (!ok)
-        return std::nullopt;
-    local.remove(group);
-    local.replace(point, QStringLiteral("."));
-    return local;
+    return localeNumberText(QString(typed).remove(QChar(0xFFE5)).remove(QChar(0x00A5)), locale);
 }
 
 double TypedNumber(const QString &typed, bool *overflow)
