@@ -423,36 +423,34 @@ TEST_F(UserFieldsScenario, UserFieldsFromCustomizationToReportsAndAfterARename)
     EXPECT_TRUE(workspace->view.ViewFilter[0].isEmpty()) << workspace->view.ViewFilter[0].toStdString();
     EXPECT_EQ(shown(s("货品编码")), (QStringList{QStringLiteral("A01"), QStringLiteral("B01")}));
 
-    // The stored column keeps its title; the new name is offered beside it, the deleted field no more.
+    // The stored column follows its field to the new name, in its place; the deleted field is
+    // offered no more.
     ASSERT_NO_FATAL_FAILURE(showColumns(false, {}, &selected, &available));
-    EXPECT_TRUE(selected.contains(s("运 费"))) << selected.join(u',').toStdString();
-    EXPECT_TRUE(available.contains(s("运费(元)"))) << available.join(u',').toStdString();
+    EXPECT_TRUE(selected.contains(s("运费(元)"))) << selected.join(u',').toStdString();
+    EXPECT_FALSE(selected.contains(s("运 费"))) << selected.join(u',').toStdString();
     EXPECT_FALSE(available.contains(s("件数")));
     EXPECT_FALSE(available.contains(s("运 费")));
 
-    // Built again, the grid's column of the old title shows nothing rather than another field.
+    // Built again, the grid shows the renamed field's amounts under the new name.
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_0")));
     ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_1")));
     DataGrid *grid = window()->DBGrid(0);
-    const int old = gridColumnCaptioned(grid, s("运 费"));
-    ASSERT_GE(old, 0);
+    EXPECT_LT(gridColumnCaptioned(grid, s("运 费")), 0);
+    const int renamed = gridColumnCaptioned(grid, s("运费(元)"));
+    ASSERT_GE(renamed, 0);
+    QStringList amounts;
     for (int r = 0; r < grid->model()->rowCount(); ++r)
-        EXPECT_EQ(grid->model()->index(r, old).data().toString(), QString()) << r;
+        amounts << grid->model()->index(r, renamed).data().toString();
+    EXPECT_EQ(amounts, (QStringList{QStringLiteral("12.345"), QStringLiteral("0.335")}));
     EXPECT_EQ(shown(s("送货 地点")), (QStringList{s("西门 3号"), s("O'BRIEN 仓")}));
 
-    // The report names the old title: it is refused with a message, nothing is printed.
+    // The month report prints the renamed field's column under its new title.
     QFile::remove(pdf);
     ui.clear();
-    const QDate today = QDate::currentDate();
-    whenModal<frmSearch>([today](frmSearch &d) {
-        d.txtSearch[0]->setText(QString::number(today.year()));
-        d.txtSearch[1]->setText(QString::number(today.month()));
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-    });
-    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubPrint_1")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.messages.isEmpty(); }, 5000));
-    EXPECT_TRUE(ui.lastMessage().contains(s("运 费"))) << ui.lastMessage().toStdString();
-    EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_NO_FATAL_FAILURE(printMonthReport(QStringLiteral("issues.pdf")));
+    const QString renamedText = pdfText(pdf);
+    for (const char *part : {"运费(元)", "12.345", "0.335"})
+        EXPECT_TRUE(renamedText.contains(s(part))) << part << "\n" << renamedText.toStdString();
 }
 
 // A date user field of the issues typed as people type dates: an impossible day (30 February) is
