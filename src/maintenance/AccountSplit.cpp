@@ -8,6 +8,7 @@
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/DbError.h"
+#include "platform/FileLinks.h"
 #include "platform/SqlDialect.h"
 #include "platform/UserSqlContext.h"
 

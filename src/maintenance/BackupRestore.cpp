@@ -1,6 +1,7 @@
 #include "maintenance/BackupRestore.h"
 
 #include "maintenance/PrivateFiles.h"
+#include "platform/FileLinks.h"
 
 #include "core/AccountVersion.h"
 #include "core/CoreState.h"

@@ -1,6 +1,6 @@
 #include "maintenance/FileLock.h"
 
-#include "maintenance/PrivateFiles.h"
+#include "platform/FileLinks.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QUuid>
 
 #include <fcntl.h>
@@ -23,18 +22,6 @@ bool syncPath(const QString &path, int flags)
 }
 
 } // namespace
-
-QString fileBehindLinks(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    const QString target = info.symLinkTarget();
-    return !target.isEmpty() && QFileInfo(QFileInfo(target).absolutePath()).isDir() ? target : path;
-}
 
 TempPath::TempPath(const QString &folder, const QString &stem)
     : m_path(QDir(folder).filePath(

@@ -22,12 +22,6 @@ private:
     bool m_kept = false;
 };
 
-// The file a path leads to through symbolic links (the path itself when it is no link). A file that
-// takes the place of a set reached through a link (one in the home folder to the set on a shared
-// drive) takes it where the link leads, so the link still leads to it and every workstation that
-// opens the set there sees it. A link that leads nowhere leads to where its file is to be.
-QString fileBehindLinks(const QString &path);
-
 // True when the file (folder) is on the disk; false when it cannot be opened or the disk refused it.
 bool syncFile(const QString &path);
 bool syncFolder(const QString &folder);

@@ -2,6 +2,7 @@
 
 #include "platform/print/PaperSizes.h"
 #include "platform/print/PrintFonts.h"
+#include "platform/FileLinks.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,16 +49,6 @@ bool pdfIsWhole(const QString &path)
     return file.read(16).trimmed().endsWith("%%EOF") && ::fsync(file.handle()) == 0;
 }
 
-// The file a chosen name stands for: a symbolic link (to a shared or synchronised folder) is
-// written through, as opening it would write, and not replaced by a file of its own.
-QString linkedFile(const QString &chosen)
-{
-    QFileInfo info(chosen);
-    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
-        info = QFileInfo(info.symLinkTarget());
-    return info.absoluteFilePath();
-}
-
 // The name the file is written under until it is whole: the target's name with a suffix, in its
 // folder. A target whose name is as long as the file system allows is named by as much of it as
 // leaves room for the suffix, or the suffix would make a name no folder takes.
@@ -79,7 +70,7 @@ QPrinterDevice::QPrinterDevice(const PrinterChoice &choice, const QString &docum
     keepPageBuffers();
     QPrinter &p = *m_printer;
     if (choice.isPdf()) {
-        m_target = linkedFile(choice.outputFile);
+        m_target = fileBehindLinks(choice.outputFile);
         // The temporary name lies in the target's folder, so the final rename never copies.
         QTemporaryFile part(partFileTemplate(m_target));
         part.setAutoRemove(false);
