@@ -276,10 +276,6 @@ void verifyAccountSet(sqlite3 *db, const QString &path, const QString &password,
         throw makeError(DbErr::WrongPassword);
 }
 
-// A file read where nothing may be written (a read-only disk, a folder nobody may write to) and
-// without a log of its own beside it: SQLite cannot make the shared memory a set kept with a
-// write-ahead log is read through, and refuses it. Such a file cannot change while it is read, and
-// is opened as one that does not change.
 // SQLite keeps its journal or log beside a set under the set's name and a suffix ("-journal",
 // "-wal", "-shm"). A name within a few bytes of the longest the file system takes leaves no room
 // for it: the set could not be written, and SQLite refused in its own English words ("unable to
@@ -296,6 +292,10 @@ bool roomForSideFile(const QString &path, int suffixLength)
 constexpr int kRollbackSuffix = 8;   // "-journal"
 constexpr int kLogSuffix = 4;        // "-wal", "-shm"
 
+// A file read where nothing may be written (a read-only disk, a folder nobody may write to) and
+// without a log of its own beside it: SQLite cannot make the shared memory a set kept with a
+// write-ahead log is read through, and refuses it. Such a file cannot change while it is read, and
+// is opened as one that does not change.
 bool onUnwritableMedium(const QString &path, const OpenOptions &options)
 {
     if (!options.readOnly)
