@@ -2,7 +2,6 @@
 
 #include "core/ui/FormState.h"
 #include "core/ui/FormZoom.h"
-#include "core/ui/WholeOnScreen.h"
 #include "options/ApplyFieldChanges.h"
 #include "options/DocumentScripts.h"
 #include "options/Options.h"
@@ -92,7 +91,6 @@ frmCustomize::frmCustomize(Workspace &ws, QWidget *parent) : QDialog(parent), m_
     // A fixed dialog of its own size, grown where a large interface font needs more room.
     setFixedSize(size().expandedTo(minimumSizeHint()));
     CentreOnScreen(this);
-    KeepWholeOnScreen(this);
 }
 
 void frmCustomize::buildFieldsPage(QWidget *page)

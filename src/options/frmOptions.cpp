@@ -7,7 +7,6 @@
 #include "core/OpenAccountSet.h"
 #include "core/RegistrySettings.h"
 #include "core/ui/FormZoom.h"
-#include "core/ui/WholeOnScreen.h"
 #include "core/ui/ShellDialogs.h"
 #include "platform/UserService.h"
 #include "workspace/Workspace.h"
@@ -110,7 +109,6 @@ frmOptions::frmOptions(Workspace &ws, QWidget *parent)
     adjustSize();
     setFixedSize(size());
     CentreOnScreen(this);
-    KeepWholeOnScreen(this);
 }
 
 frmOptions::~frmOptions()

@@ -5,7 +5,6 @@
 #include "core/TableRows.h"
 #include "core/ui/FormState.h"
 #include "core/ui/FormZoom.h"
-#include "core/ui/WholeOnScreen.h"
 #include "core/ui/RecordFinding.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
@@ -136,7 +135,6 @@ frmUsrTBLs::frmUsrTBLs(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(w
     // A fixed dialog of its own size, grown where a large interface font needs more room.
     setFixedSize(size().expandedTo(minimumSizeHint()));
     CentreOnScreen(this);
-    KeepWholeOnScreen(this);
 }
 
 frmUsrTBLs::~frmUsrTBLs() = default;

@@ -5,7 +5,6 @@
 #include "core/frmTrack.h"
 #include "core/ui/FormState.h"
 #include "core/ui/FormZoom.h"
-#include "core/ui/WholeOnScreen.h"
 #include "core/ui/ShellDialogs.h"
 #include "planning/Refers.h"
 #include "planning/ui/HeldInput.h"
@@ -203,7 +202,6 @@ void frmRefers::showEvent(QShowEvent *event)
         m_placed = true;
         setFixedSize(size().expandedTo(minimumSizeHint()));
         CentreOnScreen(this);
-        KeepWholeOnScreen(this);
     }
     QDialog::showEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "core/ui/FormZoom.h"
 
 #include "core/StatusLine.h"
+#include "core/ui/WholeOnScreen.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -110,6 +111,9 @@ void CentreOnScreen(QWidget *window)
         window->move(area.left() + (area.width() - window->width()) / 2,
                      area.top() + (area.height() - window->height()) / 2);
     }
+    // A window larger than a small screen (or at a large scale factor) would stand centred with its
+    // title bar above the screen and its first controls past its edge.
+    KeepWholeOnScreen(window);
 }
 
 int ShowCentredZoomed(QDialog *dialog)

@@ -15,7 +15,8 @@ void FormZoomHide(QWidget *frmFrom, QDialog *frmDialog);
 // Draws rectangles growing from the dialog's centre in nSteps steps, then shows it modally.
 int ExplodeForm(QDialog *frmDialog, int nSteps);
 
-// Sizes the window to its contents and centres it on its screen (the whole screen, task bar included).
+// Sizes the window to its contents and centres it on its screen (the whole screen, task bar included);
+// a window that does not fit is moved the least way onto the screen, its title bar in sight.
 void CentreOnScreen(QWidget *window);
 // The small dialogs' way of opening: centred on the screen, zoomed out of the active window and back
 // into whichever window is active when it closes. Returns the dialog's result code.
