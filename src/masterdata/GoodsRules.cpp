@@ -317,7 +317,7 @@ QString GoodsShownText(const QVariant &value)
     QString text = GoodsValueText(value);
     // The editors show the user's decimal point, as the save reads typed numbers.
     if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float)
-        text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+        return inLocaleNumberForm(text);
     return text;
 }
 

@@ -289,5 +289,16 @@ std::optional<QString> localeNumberText(const QString &typed, const QLocale &loc
     return local;
 }
 
-} // namespace kv
+QString inLocaleNumberForm(const QString &programForm, const QLocale &locale)
+{
+    const QString group = locale.groupSeparator();
+    const QString point = locale.decimalPoint();
+    if (group == QLatin1String(",") && point == QLatin1String("."))
+        return programForm;
+    QString out;
+    for (const QChar ch : programForm)
+        out += ch == QLatin1Char(',') ? group : ch == QLatin1Char('.') ? point : QString(ch);
+    return out;
+}
 
+} // namespace kv

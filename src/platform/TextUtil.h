@@ -39,5 +39,8 @@ std::optional<double> leadingNumberChecked(const QString &text);
 // apostrophe where it groups with one; a first group of a lone 0 ("0.125" in German) is no grouped
 // number but a point typed with the point key.
 std::optional<QString> localeNumberText(const QString &typed, const QLocale &locale = QLocale());
+// The other way: a figure in the program's own form ("￥1,234.50") with the locale's group and
+// decimal marks ("￥1.234,50" in German), as a user of that locale reads and types it.
+QString inLocaleNumberForm(const QString &programForm, const QLocale &locale = QLocale());
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/Format.h"
+#include "platform/TextUtil.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
 #include "platform/ui/DataGrid.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QLocale>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
@@ -33,24 +33,10 @@ namespace kv {
 
 namespace {
 
-// A figure in the user's locale form: the program's own form ("￥1,234.50") with the locale's group
-// and decimal signs, so that a German user reads "￥1.234,50" and types amounts as the box shows them.
-QString inUsersForm(const QString &shown)
-{
-    const QLocale locale;
-    const QString group = locale.groupSeparator();
-    const QString point = locale.decimalPoint();
-    if (group == QLatin1String(",") && point == QLatin1String("."))
-        return shown;
-    QString out;
-    for (const QChar ch : shown)
-        out += ch == QLatin1Char(',') ? group : ch == QLatin1Char('.') ? point : QString(ch);
-    return out;
-}
-
+// An amount as a user of the desktop's locale reads and types it ("￥1.234,50" in German).
 QString moneyText(Currency amount)
 {
-    return inUsersForm(FormatValue(amount.toDouble(), QStringLiteral("Currency")));
+    return inLocaleNumberForm(FormatValue(amount.toDouble(), QStringLiteral("Currency")));
 }
 
 // An amount as typed or shown: the currency symbol and thousands separators are allowed, and the
@@ -247,7 +233,7 @@ void frmModify::InfoShow(const QString &sCode)
         const AdjustSource source = AdjustSourceOf(tab());
         dtaST->open(db, AdjustRowsSql(tab()), {goods}, db.viewBaseTable(source.view));
         const AdjustTotals totals = AdjustTotalsOf(db, tab(), goods);
-        lblTitle[3]->setText(inUsersForm(FormatValue(totals.quantity.toDouble(), QStringLiteral("#,##0.00"))));
+        lblTitle[3]->setText(inLocaleNumberForm(FormatValue(totals.quantity.toDouble(), QStringLiteral("#,##0.00"))));
         lblTitle[5]->setText(moneyText(totals.amount));
         const std::optional<GoodsRecord> g = GoodsRecordOf(db, goods);
         m_shownGoods = g ? std::optional<qint64>(g->id) : std::nullopt;
