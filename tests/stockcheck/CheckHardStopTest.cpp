@@ -1,0 +1,185 @@
+// A workstation switched off while it ends a kept stock check and posts its gains line by line: the
+// test program started again as a child, killed with SIGKILL after a chosen number of posted lines.
+// At the next start every check line is either posted and marked or neither, the stock, layers and
+// goods totals of each goods item agree with that by hand, and posting the open lines again posts
+// each remaining one exactly once.
+#include "core/SysValues.h"
+#include "core/WorkingSettings.h"
+#include "platform/Recordset.h"
+#include "posting/PostingFixture.h"
+#include "stockcheck/StockCheck.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <cstdio>
+
+namespace kv::test {
+namespace {
+
+const char *const kFileVariable = "KV_CHECK_HARDSTOP_FILE";
+constexpr int kLines = 120;
+
+OpenOptions accountSetOptions()
+{
+    OpenOptions options;
+    options.password = kTestPassword;
+    return options;
+}
+
+// The child: ends the running check, kept, with automatic posting of gains, reporting "@@ <n>" after
+// each line it has posted. It is killed before it ends.
+TEST(CheckHardStopChild, Run)
+{
+    const QString file = qEnvironmentVariable(kFileVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "runs only as the child of CheckHardStop";
+    std::unique_ptr<Database> db = Database::open(file, accountSetOptions());
+    WorkingSettings settings;
+    PostingState state;
+    ScriptedUserService ui;
+    LoadAccountSettings(*db, ui, settings);
+    settings.AutoUpdate = {true, true};
+    ui.answerInput(QStringLiteral("9001"));
+    PostingContext ctx{*db, settings, state, ui, [] { return QDateTime(QDate(2024, 3, 2), QTime(10, 0)); }};
+    int posted = 0;
+    DifferenceRunHooks hooks;
+    hooks.handler = QStringLiteral("张三");
+    hooks.processEvents = [&posted] {
+        std::printf("@@ %d\n", ++posted);
+        std::fflush(stdout);
+    };
+    std::printf("@@ 0\n");
+    std::fflush(stdout);
+    EndStockCheck(ctx, true, hooks);
+    std::printf("@@ end\n");
+    std::fflush(stdout);
+}
+
+class CheckHardStop : public PostingFixture
+{
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        // Each of kLines goods items: 5 in 一 at 2.00 (worth 10), counted as 7, a gain of 2.
+        for (int i = 1; i <= kLines; ++i) {
+            const long g = addGoods(QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("零件%1").arg(i),
+                                    false, money("10"));
+            db->exec(QStringLiteral("UPDATE 货品信息表 SET 平均单价=2 WHERE ID=?"), {qlonglong(g)});
+            addStock(g, QStringLiteral("一"), "5");
+            addLayer(g, "5", "2", "10", "2024-01-01 08:00:00");
+        }
+        LoadAccountSettings(*db, ui, settings);
+        ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+        checkId = settings.CheckID;
+        db->exec(QStringLiteral("UPDATE 盘库记录表 SET 实际数量=7 WHERE Date_ID=?"), {checkId});
+        ctx.reset();
+        db.reset();
+    }
+
+    // Starts the child and kills it once it has reported `after` posted lines (-1: as soon as it runs).
+    void killChildAfter(int after)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kFileVariable), path);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=CheckHardStopChild.Run"), QStringLiteral("--gtest_brief=1")});
+        ASSERT_TRUE(child.waitForStarted());
+        const QByteArray wanted = "@@ " + QByteArray::number(std::max(after, 0)) + '\n';
+        QByteArray output;
+        QElapsedTimer waited;
+        waited.start();
+        while (!output.contains(wanted) && !output.contains("@@ end") && waited.elapsed() < 60000) {
+            child.waitForReadyRead(50);
+            output += child.readAllStandardOutput();
+        }
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_FALSE(output.contains("@@ end")) << "the child ended its run before it was stopped";
+    }
+
+    void reopen()
+    {
+        db = Database::open(path, accountSetOptions());
+        ctx = std::make_unique<PostingContext>(PostingContext{*db, settings, state, ui, [this] { return clock; }});
+        LoadAccountSettings(*db, ui, settings);
+    }
+
+    // Each line posted and marked, or neither, with its goods item's figures to match; the number of
+    // lines found posted.
+    int checkEveryLineWholeOrUntouched()
+    {
+        int posted = 0;
+        QSqlQuery lines = db->exec(QStringLiteral("SELECT ID, Goods_ID, 处理完毕, 盈亏金额 FROM 盘库记录表 WHERE Date_ID=? ORDER BY ID"),
+                                   {checkId});
+        while (lines.next()) {
+            const qlonglong line = lines.value(0).toLongLong();
+            const qlonglong goodsId = lines.value(1).toLongLong();
+            const bool marked = lines.value(2).toInt() != 0;
+            SCOPED_TRACE(line);
+            const QString records = value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表 WHERE RalRecs_ID=?"), {line});
+            const QString stock = value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表 WHERE ID=?"), {goodsId});
+            const QString layered = rows(QStringLiteral("SELECT SUM(数量), SUM(总额) FROM 库存序列表 WHERE ID=?"), {goodsId}).join(QLatin1Char(';'));
+            const QString total = value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"), {goodsId});
+            if (marked) {
+                ++posted;
+                EXPECT_EQ(records, QStringLiteral("1"));
+                EXPECT_EQ(Currency::fromVariant(lines.value(3)), money("4"));
+                EXPECT_EQ(stock, QStringLiteral("7"));
+                EXPECT_EQ(layered, QStringLiteral("7|14"));
+                EXPECT_EQ(total, QStringLiteral("14"));
+            } else {
+                EXPECT_EQ(records, QStringLiteral("0"));
+                EXPECT_EQ(stock, QStringLiteral("5"));
+                EXPECT_EQ(layered, QStringLiteral("5|10"));
+                EXPECT_EQ(total, QStringLiteral("10"));
+            }
+        }
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QString::number(posted));
+        return posted;
+    }
+
+    qlonglong checkId = 0;
+};
+
+TEST_F(CheckHardStop, KilledWhilePostingGainsLeavesEachLineWholeAndTheRestPostOnceAtTheNextStart)
+{
+    QRandomGenerator random(20261218);
+    const int after = 3 + int(random.bounded(kLines / 2));
+    killChildAfter(after);
+
+    reopen();
+    QString report;
+    EXPECT_TRUE(db->integrityCheck(&report)) << report.toStdString();
+    // The check was ended and kept before the first line was posted.
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), *db, ui), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT State FROM 盘库索引表 WHERE ID=?"), {checkId}), QStringLiteral("1"));
+    const int posted = checkEveryLineWholeOrUntouched();
+    EXPECT_GE(posted, after);
+    EXPECT_LT(posted, kLines);
+    EXPECT_EQ(GetSysValue(QStringLiteral("LastCode3"), QString(), *db, ui), QStringLiteral("9001"));
+
+    // The user posts the gains left open, under a number of their own.
+    ui.answerInput(QStringLiteral("9002"));
+    const DifferenceRun run = PostOpenDifferences(*ctx, 1, {});
+    EXPECT_EQ(run.posted, kLines - posted) << ui.lastMessage().toStdString();
+    EXPECT_EQ(run.failed, 0);
+    EXPECT_EQ(checkEveryLineWholeOrUntouched(), kLines);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表 WHERE 处理单号='9001'")), QString::number(posted));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表 WHERE 处理单号='9002'")), QString::number(kLines - posted));
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表")), QString::number(7 * kLines));
+    EXPECT_EQ(GetSysValue(QStringLiteral("LastCode3"), QString(), *db, ui), QStringLiteral("9002"));
+    // A second run finds nothing left to post.
+    ui.clear();
+    EXPECT_FALSE(PostOpenDifferences(*ctx, 1, {}).asked);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QString::number(kLines));
+}
+
+} // namespace
+} // namespace kv::test
