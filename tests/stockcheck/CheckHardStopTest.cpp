@@ -7,13 +7,16 @@
 #include "core/WorkingSettings.h"
 #include "platform/Recordset.h"
 #include "posting/PostingFixture.h"
+#include "stockcheck/MergeItems.h"
 #include "stockcheck/StockCheck.h"
+#include "posting/PostingChild.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QThread>
 #include <cstdio>
 
 namespace kv::test {
@@ -180,6 +183,137 @@ TEST_F(CheckHardStop, KilledWhilePostingGainsLeavesEachLineWholeAndTheRestPostOn
     EXPECT_FALSE(PostOpenDifferences(*ctx, 1, {}).asked);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 处理记录表")), QString::number(kLines));
 }
+
+
+// A merge of a duplicate goods item killed at a random moment, under either journal: at the next start
+// the duplicate is either there with everything of its own or merged whole into the target, and the
+// merge run again ends it.
+const char *const kMergeFileVariable = "KV_MERGE_HARDSTOP_FILE";
+const char *const kMergeJournalVariable = "KV_MERGE_HARDSTOP_JOURNAL";
+constexpr int kDuplicateRows = 4000;
+
+TEST(MergeHardStopChild, Run)
+{
+    const QString file = qEnvironmentVariable(kMergeFileVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "runs only as the child of MergeHardStop";
+    OpenOptions options = accountSetOptions();
+    options.journal = journalOfName(qEnvironmentVariable(kMergeJournalVariable));
+    std::unique_ptr<Database> db = Database::open(file, options);
+    ScriptedUserService ui;
+    const qint64 target = db->scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码='A01'")).toLongLong();
+    const qint64 duplicate = db->scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码='B01'")).toLongLong();
+    std::printf("@@ 0\n");
+    std::fflush(stdout);
+    const MergeOutcome out = MergeItems(*db, ui, MergeKind::Goods, target, {duplicate});
+    std::printf("@@ end %d %s\n", int(out.result), qPrintable(out.error));
+    std::fflush(stdout);
+}
+
+class MergeHardStop : public PostingFixture, public ::testing::WithParamInterface<JournalMode>
+{
+protected:
+    void SetUp() override
+    {
+        journal = GetParam();
+        PostingFixture::SetUp();
+        ASSERT_EQ(db->journalMode(), journal);
+        // A01: 5 in 一 at 2.00. B01, the same goods registered twice: one unit at each of
+        // kDuplicateRows locations, each from a layer of one unit at 3.00.
+        target = addGoods(QStringLiteral("A01"), QStringLiteral("螺栓"), false, money("10"));
+        addStock(target, QStringLiteral("一"), "5");
+        addLayer(target, "5", "2", "10", "2024-01-01 08:00:00");
+        duplicate = addGoods(QStringLiteral("B01"), QStringLiteral("螺栓"), false, money("12000"), 0, QStringLiteral("五金"),
+                             QStringLiteral("M2"));
+        Transaction t(*db);
+        for (int i = 1; i <= kDuplicateRows; ++i) {
+            addStock(duplicate, QStringLiteral("位%1").arg(i), "1");
+            addLayer(duplicate, "1", "3", "3", "2024-01-02 08:00:00");
+        }
+        t.commit();
+        ctx.reset();
+        db.reset();
+    }
+    qint64 target = 0, duplicate = 0;
+};
+
+TEST_P(MergeHardStop, KilledMergeLeavesTheDuplicateWholeOrMergedWhole)
+{
+    QRandomGenerator random(20261219);
+    int merged = 0, untouched = 0;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kMergeFileVariable), path);
+        env.insert(QString::fromLatin1(kMergeJournalVariable), journalName(journal));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=MergeHardStopChild.Run"), QStringLiteral("--gtest_brief=1")});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray output;
+        QElapsedTimer waited;
+        waited.start();
+        while (!output.contains("@@ 0") && waited.elapsed() < 20000) {
+            child.waitForReadyRead(20);
+            output += child.readAllStandardOutput();
+        }
+        QThread::msleep(random.bounded(120));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+
+        OpenOptions options = accountSetOptions();
+        options.journal = journal;
+        db = Database::open(path, options);
+        QString report;
+        EXPECT_TRUE(db->integrityCheck(&report)) << report.toStdString();
+        const bool gone = value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE ID=?"), {duplicate}) == QLatin1String("0");
+        if (gone) {
+            ++merged;
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 当前库存表 WHERE ID=?"), {duplicate}), QStringLiteral("0"));
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 库存序列表 WHERE ID=?"), {duplicate}), QStringLiteral("0"));
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 当前库存表 WHERE ID=?"), {target}),
+                      QString::number(kDuplicateRows + 1));
+            EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表 WHERE ID=?"), {target}),
+                      QString::number(kDuplicateRows + 5));
+            // 10 + 3 × kDuplicateRows over 5 + kDuplicateRows units.
+            EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"), {target}),
+                      QString::number(10 + 3 * kDuplicateRows));
+            EXPECT_EQ(Currency::fromVariant(db->scalar(QStringLiteral("SELECT 平均单价 FROM 货品信息表 WHERE ID=?"), {target})),
+                      Currency::fromDouble(double(10 + 3 * kDuplicateRows) / double(5 + kDuplicateRows)));
+            db.reset();
+            break;   // nothing is left to merge
+        }
+        ++untouched;
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 当前库存表 WHERE ID=?"), {duplicate}), QString::number(kDuplicateRows));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 库存序列表 WHERE ID=?"), {duplicate}), QString::number(kDuplicateRows));
+        EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 数量 FROM 当前库存表 WHERE ID=?"), {target}), QStringList{QStringLiteral("一|5")});
+        EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"), {target}), QStringLiteral("10"));
+        EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"), {duplicate}), QStringLiteral("12000"));
+        db.reset();
+    }
+    // Whatever the kills left, the merge run once more at the next start ends it whole, with no lock
+    // or half-done state in the way.
+    OpenOptions options = accountSetOptions();
+    options.journal = journal;
+    db = Database::open(path, options);
+    if (merged == 0) {
+        const MergeOutcome out = MergeItems(*db, ui, MergeKind::Goods, target, {duplicate});
+        ASSERT_EQ(out.result, MergeOutcome::Merged) << out.error.toStdString();
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE ID=?"), {duplicate}), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表 WHERE ID=?"), {target}), QString::number(kDuplicateRows + 5));
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 库存序列表 WHERE ID=?"), {target}), QString::number(kDuplicateRows + 5));
+    EXPECT_EQ(value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE ID=?"), {target}), QString::number(10 + 3 * kDuplicateRows));
+    std::printf("[ figures  ] %s: %d kills left the duplicate whole, %d after the merge\n",
+                journalName(journal).toUtf8().constData(), untouched, merged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, MergeHardStop, ::testing::Values(JournalMode::Rollback, JournalMode::WriteAhead),
+                         [](const ::testing::TestParamInfo<JournalMode> &info) {
+                             return journalName(info.param).toStdString();
+                         });
 
 } // namespace
 } // namespace kv::test
