@@ -315,5 +315,111 @@ INSTANTIATE_TEST_SUITE_P(Journals, MergeHardStop, ::testing::Values(JournalMode:
                              return journalName(info.param).toStdString();
                          });
 
+
+// A new check killed while it copies a large stock, at random moments: at the next start there is
+// either no new check and none runs, or the whole check with a line for every stock row and it runs;
+// a check started again then runs with all its lines.
+const char *const kStartFileVariable = "KV_START_HARDSTOP_FILE";
+constexpr int kStockRows = 20000;
+
+TEST(CheckStartHardStopChild, Run)
+{
+    const QString file = qEnvironmentVariable(kStartFileVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "runs only as the child of CheckStartHardStop";
+    std::unique_ptr<Database> db = Database::open(file, accountSetOptions());
+    WorkingSettings settings;
+    PostingState state;
+    ScriptedUserService ui;
+    LoadAccountSettings(*db, ui, settings);
+    PostingContext ctx{*db, settings, state, ui, [] { return QDateTime(QDate(2024, 3, 2), QTime(10, 0)); }};
+    std::printf("@@ 0\n");
+    std::fflush(stdout);
+    const bool started = StartStockCheck(ctx);
+    std::printf("@@ end %d\n", started ? 1 : 0);
+    std::fflush(stdout);
+}
+
+class CheckStartHardStop : public PostingFixture
+{
+protected:
+    void reopenQuietly()
+    {
+        ctx.reset();
+        db = Database::open(path, accountSetOptions());
+        LoadAccountSettings(*db, ui, settings);
+        ctx = std::make_unique<PostingContext>(PostingContext{*db, settings, state, ui, [this] { return clock; }});
+    }
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        const long g = addGoods(QStringLiteral("A01"), QStringLiteral("螺栓"));
+        Transaction t(*db);
+        for (int i = 1; i <= kStockRows; ++i)
+            addStock(g, QStringLiteral("位%1").arg(i), "2");
+        t.commit();
+        ctx.reset();
+        db.reset();
+    }
+};
+
+TEST_F(CheckStartHardStop, KilledWhileCopyingTheStockLeavesNoCheckOrAWholeOne)
+{
+    QRandomGenerator random(20261220);
+    int whole = 0, none = 0;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kStartFileVariable), path);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=CheckStartHardStopChild.Run"), QStringLiteral("--gtest_brief=1")});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray output;
+        QElapsedTimer waited;
+        waited.start();
+        while (!output.contains("@@ 0") && waited.elapsed() < 20000) {
+            child.waitForReadyRead(20);
+            output += child.readAllStandardOutput();
+        }
+        QThread::msleep(random.bounded(150));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+
+        reopenQuietly();
+        QString report;
+        EXPECT_TRUE(db->integrityCheck(&report)) << report.toStdString();
+        const int checks = value(QStringLiteral("SELECT COUNT(*) FROM 盘库索引表")).toInt();
+        const QString mode = GetSysValue(QStringLiteral("CheckMode"), QStringLiteral("0"), *db, ui);
+        if (checks == 0) {
+            ++none;
+            EXPECT_EQ(mode, QStringLiteral("0"));
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表")), QStringLiteral("0"));
+            db.reset();
+            continue;
+        }
+        ++whole;
+        ASSERT_EQ(checks, 1);
+        EXPECT_EQ(mode, QStringLiteral("6"));
+        const QString id = value(QStringLiteral("SELECT ID FROM 盘库索引表"));
+        EXPECT_EQ(GetSysValue(QStringLiteral("CheckID"), QString(), *db, ui), id);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表 WHERE Date_ID=?"), {id}), QString::number(kStockRows));
+        EXPECT_EQ(value(QStringLiteral("SELECT SUM(登记数量) FROM 盘库登记表")), QString::number(2 * kStockRows));
+        db.reset();
+        break;   // a check runs: another may not start
+    }
+    if (whole == 0) {
+        // Nothing was left behind: the check starts as if the first try had never been.
+        reopenQuietly();
+        ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表")), QString::number(kStockRows));
+        EXPECT_EQ(value(QStringLiteral("SELECT SUM(登记数量) FROM 盘库登记表")), QString::number(2 * kStockRows));
+        db.reset();
+    }
+    std::printf("[ figures  ] %d kills left no check, %d a whole one\n", none, whole);
+}
+
 } // namespace
 } // namespace kv::test
