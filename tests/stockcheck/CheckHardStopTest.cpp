@@ -190,7 +190,7 @@ TEST_F(CheckHardStop, KilledWhilePostingGainsLeavesEachLineWholeAndTheRestPostOn
 // merge run again ends it.
 const char *const kMergeFileVariable = "KV_MERGE_HARDSTOP_FILE";
 const char *const kMergeJournalVariable = "KV_MERGE_HARDSTOP_JOURNAL";
-constexpr int kDuplicateRows = 4000;
+constexpr int kDuplicateRows = 20000;
 
 TEST(MergeHardStopChild, Run)
 {
@@ -259,7 +259,7 @@ TEST_P(MergeHardStop, KilledMergeLeavesTheDuplicateWholeOrMergedWhole)
             child.waitForReadyRead(20);
             output += child.readAllStandardOutput();
         }
-        QThread::msleep(random.bounded(120));
+        QThread::msleep(random.bounded(250));
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));
 
