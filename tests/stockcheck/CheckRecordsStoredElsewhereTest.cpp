@@ -4,6 +4,7 @@
 #include "StockcheckFixture.h"
 
 #include "stockcheck/frmCheckMan.h"
+#include "stockcheck/RecordCorrections.h"
 #include "stockcheck/StockCheck.h"
 #include "support/ui/DialogsDriver.h"
 
@@ -112,6 +113,41 @@ TEST_F(CheckRecordsStoredElsewhere, DiscardingARunningCheckMakesTheNewestLeftCur
     EXPECT_EQ(sys(QStringLiteral("CheckMode")), QStringLiteral("0"));
     EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 盘库索引表")), QStringList{QStringLiteral("-7")});
     EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 登记数量 FROM 盘库登记表")), QStringList{QStringLiteral("旧位|2")});
+}
+
+
+// Clearing a goods item numbered below zero from the stock view, as for any other: its stock rows,
+// layers and totals are emptied after the question, where it was refused as an unlawful parameter.
+TEST_F(CheckRecordsStoredElsewhere, ClearingAGoodsItemNumberedBelowZeroEmptiesItsStock)
+{
+    const qint64 other = goods(QStringLiteral("B01"), 2, 16);
+    stock(other, QStringLiteral("一"), 8);
+    layer(other, 8, 2);
+    db().exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 平均单价, 库存总额) VALUES (-12, 'A01', '类', '螺栓', '型', 5, 50)"));
+    stock(-12, QStringLiteral("一"), 10);
+    layer(-12, 10, 5);
+    PostingContext ctx = ws->postingContext();
+    long id = -12;
+    QString code;
+    ui.answer(MsgAnswer::Yes);
+    EXPECT_TRUE(ClearGoodsStock(ctx, id, code)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(code, QStringLiteral("A01"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("货品编码:[A01]"))) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, 数量 FROM 当前库存表")), QStringList{QStringLiteral("%1|8").arg(other)});
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, 数量, 总额 FROM 库存序列表")), QStringList{QStringLiteral("%1|8|16").arg(other)});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 货品编码")),
+              (QStringList{"A01|0|0", "B01|16|2"}));
+
+    // Named by its code alone, it is found by the code.
+    stock(-12, QStringLiteral("二"), 4);
+    id = 0;
+    code = QStringLiteral("A01");
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);
+    EXPECT_TRUE(ClearGoodsStock(ctx, id, code)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(id, -12);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 当前库存表 WHERE ID=-12")), QStringList{QStringLiteral("0")});
 }
 
 } // namespace
