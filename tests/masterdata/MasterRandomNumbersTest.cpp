@@ -3,6 +3,7 @@
 #include "KitFixture.h"
 
 #include "core/frmTrack.h"
+#include "masterdata/frmCusEmp.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 
@@ -66,6 +67,24 @@ TEST_F(MasterRandomNumbers, AKitNumberedBelowZeroIsShownWithItsCommandsAndTakesC
         ui.clear();
         window.reset();
     }
+}
+
+
+// The customers and employees window opened on an employee numbered below zero, as the reference
+// information opens it on its party: the list stands on that employee.
+TEST_F(MasterRandomNumbers, ThePartiesWindowOpensOnAnEmployeeNumberedBelowZero)
+{
+    addEmployee(QStringLiteral("张三"), {1, 0, 0, 0});
+    addEmployee(QStringLiteral("李四"), {0, 1, 0, 0});
+    db->exec(QStringLiteral("UPDATE 雇员信息表 SET Emp_ID=-20 WHERE 姓名='张三'"));
+    db->exec(QStringLiteral("UPDATE 雇员信息表 SET Emp_ID=-9 WHERE 姓名='李四'"));
+    QString current;
+    onModal<frmCusEmp>([&](frmCusEmp *w) {
+        current = w->dtaData->value(QStringLiteral("姓名")).toString();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ShowCusEmpWindow(context(), -9, false, true), 1);
+    EXPECT_EQ(current, QStringLiteral("李四"));
 }
 
 } // namespace
