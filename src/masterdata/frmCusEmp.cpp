@@ -517,7 +517,9 @@ int ShowCusEmpWindow(const PartnerKitContext &context, qint64 lID, bool bCustome
         window.sCommentSign = bCustomers ? QStringLiteral("Customers") : QStringLiteral("Employees");
         int tab = bAllTab ? 0 : 1;
         window.ShowInfo(tab);
-        if (lID > 0)
+        // 0 is no party; one carried over from a database that numbered its rows at random may be
+        // numbered below zero and is found as any other.
+        if (lID != 0)
             window.gotoPartner(lID);
         window.exec();
         window.Unload();

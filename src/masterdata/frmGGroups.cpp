@@ -296,7 +296,9 @@ void frmGGroups::LoadPositionMenu()
 void frmGGroups::setStates()
 {
     try {
-        const bool shown = m_groupId > 0;
+        // 0 is no kit; a kit carried over from a database that numbered its rows at random may be
+        // numbered below zero and is shown as any other.
+        const bool shown = m_groupId != 0;
         const bool current = datData->isOpen() && datData->hasCurrentRow();
         cmdCreate->setEnabled(m_edit);
         cmdDrop->setEnabled(shown && m_edit);

@@ -624,7 +624,9 @@ int frmGoodMan::ShowModal(GoodsWindowContext context, qint64 id, QWidget *owner)
             const OneAtATime onItsWay(opening);
             window.Load();
             QApplication::processEvents();
-            if (id > 0)
+            // 0 is no goods item; one carried over from a database that numbered its rows at
+            // random may be numbered below zero and is found as any other.
+            if (id != 0)
                 window.moveToGoods(id);
         }
         window.exec();

@@ -74,7 +74,7 @@ CheckChange SetCurrentCheck(Database &db, UserService &ui, WorkingSettings &sett
         // A query that cannot be rebuilt fails without a word of its own: its description is the
         // user's only news that the check did not become current.
         QString error;
-        const int opened = OpenStockCheck(db, next, ui, long(id), QDateTime(), &error);
+        const int opened = OpenStoredCheck(db, next, ui, id, &error);
         if (opened == 2) {
             settings.CheckID = -1;
             return {CheckChange::Missing, {}};

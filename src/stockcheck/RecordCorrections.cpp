@@ -99,7 +99,9 @@ bool DeleteCurrentRecord(UserService &ui, Recordset &records, const QString &tit
 bool ClearGoodsStock(PostingContext &ctx, long &goodsId, QString &goodsCode)
 {
     try {
-        if (goodsId > 0) {
+        // 0 is no goods item; one carried over from a database that numbered its rows at random may
+        // be numbered below zero and is cleared as any other.
+        if (goodsId != 0) {
             QSqlQuery q = goodsById(ctx.db, goodsId, {QStringLiteral("货品编码")});
             goodsCode = q.next() ? q.value(0).toString() : QString();
         } else {
@@ -108,7 +110,7 @@ bool ClearGoodsStock(PostingContext &ctx, long &goodsId, QString &goodsCode)
             QSqlQuery q = goodsByCode(ctx.db, goodsCode, {QStringLiteral("ID")});
             goodsId = q.next() ? long(q.value(0).toLongLong()) : 0;
         }
-        if (goodsId <= 0)
+        if (goodsId == 0)
             throw DbError(1003, QStringLiteral("Good not exist!"));
         if (ctx.ui.message(QStringLiteral("系统将清空指定货品的库存细目,入库序列记录及累积入库总额.\n操作不可恢复,继续吗?\n\n货品编码:[")
                                + goodsCode + QLatin1Char(']'),

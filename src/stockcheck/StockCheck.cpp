@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <exception>
+#include <limits>
 #include <optional>
 
 namespace kv {
@@ -92,48 +93,84 @@ bool StockCheckRunsHere(PostingContext &ctx)
     return StockCheckRunning(ctx.db, ctx.ui) && StoredCheckID(ctx.db, ctx.ui) == ctx.settings.CheckID;
 }
 
+namespace {
+
+// The saved queries and the settings follow settings.CheckID, the check just opened or made.
+int pointAtCheck(Database &db, WorkingSettings &settings, UserService &ui)
+{
+    rebuildQuery(db, kCheckLinesQuery, CheckLinesQuerySql(settings.CheckID));
+    rebuildQuery(db, kCheckDifferencesQuery, CheckDifferencesQuerySql(settings.CheckID));
+    if (!SetSysValue(QStringLiteral("CheckID"), QString::number(settings.CheckID), db, ui))
+        return 1;
+    if (!SetSysValue(QStringLiteral("CheckDate"), QString(), db, ui, &settings))
+        return 1;
+    return 0;
+}
+
+constexpr int kNumericOverflow = 3349;   // a number beyond the range of its field
+
+// A check number the setting CheckID, a Long, can hold; any other would be cut to another check's.
+int checkNumber(qint64 id)
+{
+    if (id < std::numeric_limits<qint32>::min() || id > std::numeric_limits<qint32>::max())
+        throw DbError(kNumericOverflow, QStringLiteral("数值字段溢出: [盘库索引表.ID]"));
+    return int(id);
+}
+
+int failed(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return 1;
+}
+
+} // namespace
+
+int OpenStoredCheck(Database &db, WorkingSettings &settings, UserService &ui, qint64 checkId, QString *error)
+{
+    try {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT 盘库日期 FROM 盘库索引表 WHERE ID=?"), {checkId});
+        if (!q.next()) {
+            settings.CheckID = -1;
+            return 2;
+        }
+        const int id = checkNumber(checkId);
+        settings.CheckDate = fromDbDate(q.value(0));
+        settings.CheckID = id;
+        return pointAtCheck(db, settings, ui);
+    } catch (const DbError &e) {
+        return failed(error, e.message());
+    } catch (const std::exception &e) {
+        return failed(error, QString::fromUtf8(e.what()));
+    }
+}
+
 int OpenStockCheck(Database &db, WorkingSettings &settings, UserService &ui, long checkToOpen, const QDateTime &now,
                    QString *error)
 {
+    if (checkToOpen > 0)
+        return OpenStoredCheck(db, settings, ui, checkToOpen, error);
     try {
-        if (checkToOpen > 0) {
-            QSqlQuery q = db.exec(QStringLiteral("SELECT 盘库日期 FROM 盘库索引表 WHERE ID=?"), {qlonglong(checkToOpen)});
-            if (!q.next()) {
-                settings.CheckID = -1;
-                return 2;
-            }
-            settings.CheckDate = fromDbDate(q.value(0));
-            settings.CheckID = int(checkToOpen);
-        } else {
-            QDateTime stamp = now;
-            stamp = stamp.addMSecs(-stamp.time().msec());
-            settings.CheckDate = stamp;
-            db.exec(QStringLiteral("INSERT INTO 盘库索引表 (盘库日期) VALUES (?)"), {toDbDate(stamp)});
-            settings.CheckID = int(db.lastInsertRowId());
-            // Every stock row, quantity 0 included, in the table's own order; 实际数量 stays empty
-            // until it is counted. A row another tool left without a quantity holds none, as every
-            // stock total reads it: booked as empty, its difference could never be worked out, so
-            // what was counted there would never be posted and the line filled as booked would stay
-            // uncounted.
-            db.exec(QStringLiteral("INSERT INTO 盘库记录表 (Date_ID, Goods_ID, 货位, 登记数量) "
-                                   "SELECT ?, ID, 货位, IFNULL(数量, 0) FROM 当前库存表 ORDER BY rowid"),
-                    {qlonglong(settings.CheckID)});
-        }
-        rebuildQuery(db, kCheckLinesQuery, CheckLinesQuerySql(settings.CheckID));
-        rebuildQuery(db, kCheckDifferencesQuery, CheckDifferencesQuerySql(settings.CheckID));
-        if (!SetSysValue(QStringLiteral("CheckID"), QString::number(settings.CheckID), db, ui))
-            return 1;
-        if (!SetSysValue(QStringLiteral("CheckDate"), QString(), db, ui, &settings))
-            return 1;
-        return 0;
+        QDateTime stamp = now;
+        stamp = stamp.addMSecs(-stamp.time().msec());
+        db.exec(QStringLiteral("INSERT INTO 盘库索引表 (盘库日期) VALUES (?)"), {toDbDate(stamp)});
+        // The number after the last one may lie beyond what CheckID holds; the check is then not
+        // made, and the caller's transaction takes its row back.
+        settings.CheckID = checkNumber(db.lastInsertRowId());
+        settings.CheckDate = stamp;
+        // Every stock row, quantity 0 included, in the table's own order; 实际数量 stays empty
+        // until it is counted. A row another tool left without a quantity holds none, as every
+        // stock total reads it: booked as empty, its difference could never be worked out, so
+        // what was counted there would never be posted and the line filled as booked would stay
+        // uncounted.
+        db.exec(QStringLiteral("INSERT INTO 盘库记录表 (Date_ID, Goods_ID, 货位, 登记数量) "
+                               "SELECT ?, ID, 货位, IFNULL(数量, 0) FROM 当前库存表 ORDER BY rowid"),
+                {qlonglong(settings.CheckID)});
+        return pointAtCheck(db, settings, ui);
     } catch (const DbError &e) {
-        if (error)
-            *error = e.message();
-        return 1;
+        return failed(error, e.message());
     } catch (const std::exception &e) {
-        if (error)
-            *error = QString::fromUtf8(e.what());
-        return 1;
+        return failed(error, QString::fromUtf8(e.what()));
     }
 }
 
@@ -191,16 +228,23 @@ bool EndStockCheck(PostingContext &ctx, bool keep, const DifferenceRunHooks &hoo
             return false;
         }
         const qlonglong id = ctx.settings.CheckID;
+        // The check to point at: the kept one, or the newest remaining one, whatever its number;
+        // none left, a new one is made from the stock.
+        std::optional<qint64> stored;
         if (keep) {
             if (ctx.db.execAffected(QStringLiteral("UPDATE 盘库索引表 SET State=1 WHERE ID=?"), {id}) == 0)
                 throw DbError(DbErr::NoCurrentRecord, QStringLiteral("无当前记录。"));
+            stored = id;
         } else {
             ctx.db.exec(QStringLiteral("DELETE FROM 盘库记录表 WHERE Date_ID=?"), {id});
             ctx.db.exec(QStringLiteral("DELETE FROM 盘库索引表 WHERE ID=?"), {id});
             const QVariant newest = ctx.db.scalar(QStringLiteral("SELECT ID FROM 盘库索引表 ORDER BY 盘库日期 DESC, ID DESC LIMIT 1"));
-            ctx.settings.CheckID = newest.isValid() && !newest.isNull() ? int(newest.toLongLong()) : -1;
+            ctx.settings.CheckID = -1;
+            if (newest.isValid() && !newest.isNull())
+                stored = newest.toLongLong();
         }
-        const int r = OpenStockCheck(ctx.db, ctx.settings, ctx.ui, ctx.settings.CheckID, ctx.now());
+        const int r = stored ? OpenStoredCheck(ctx.db, ctx.settings, ctx.ui, *stored)
+                             : OpenStockCheck(ctx.db, ctx.settings, ctx.ui, ctx.settings.CheckID, ctx.now());
         if (r != 0) {
             t->rollback();
             restore();

@@ -46,6 +46,11 @@ QString CheckDifferencesQuerySql(long checkId);
 int OpenStockCheck(Database &db, WorkingSettings &settings, UserService &ui, long checkToOpen, const QDateTime &now,
                    QString *error = nullptr);
 
+// Makes the stored check numbered `checkId` the current one, whatever the sign of its number: an
+// account set carried over from a database that numbered its rows at random holds checks numbered
+// 0 or below, and choosing one must never create a new check in its place. Results as above.
+int OpenStoredCheck(Database &db, WorkingSettings &settings, UserService &ui, qint64 checkId, QString *error = nullptr);
+
 // Starts a new running check in one transaction under the writer lock: CheckMode is read again
 // under the lock, so a check started at another workstation meanwhile is refused; then the check
 // is created and CheckMode becomes "6". Every failure leaves no trace of the new check and has
