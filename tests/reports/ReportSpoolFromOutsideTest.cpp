@@ -7,6 +7,7 @@
 #include "platform/TextUtil.h"
 #include "platform/print/RecordingDevice.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -87,6 +88,35 @@ INSTANTIATE_TEST_SUITE_P(
         CraftedSpool{"NulInsideAText", QByteArray("STRING;0;0;a\0b\r\n", 16), QString(), 0,
                      {QStringLiteral("a") + QChar(0) + QStringLiteral("b")}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A spool path that names a folder, or a file that holds nothing, plays nothing and opens no
+// document; neither waits for ever.
+TEST(ReportSpoolNotAFile, AFolderOrAnEmptyFilePlaysNothing)
+{
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("Report.tld"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString empty = dir.filePath(QStringLiteral("Empty.tld"));
+    QFile f(empty);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    for (QString *path : {&folder, &empty}) {
+        SCOPED_TRACE(path->toStdString());
+        RecordingDevice device;
+        ScriptedUserService ui;
+        PlayPrintFile(*path, device, ui);
+        EXPECT_EQ(device.pages, 0);
+        EXPECT_EQ(device.ended, 0);
+        EXPECT_TRUE(device.items.isEmpty());
+        EXPECT_TRUE(ui.messages.isEmpty() || ui.messages.last().icon == MsgIcon::Warning) << ui.lastMessage().toStdString();
+    }
+}
 
 } // namespace
 } // namespace kv::test
