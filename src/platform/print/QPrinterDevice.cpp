@@ -79,7 +79,7 @@ void removeAbandonedParts(const QString &target)
     const QString before = name.chopped(6 + after.size());   // the name and the dot before XXXXXX
     const QDateTime lately = QDateTime::currentDateTime().addSecs(-60);
     const QDir folder = pattern.absoluteDir();
-    for (const QFileInfo &part : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QFileInfo &part : folder.entryInfoList({QLatin1Char('*') + after}, QDir::Files | QDir::Hidden | QDir::System)) {
         const QString n = part.fileName();
         if (n.size() != name.size() || !n.startsWith(before) || !n.endsWith(after) || part.isSymLink()
             || part.lastModified() > lately)
