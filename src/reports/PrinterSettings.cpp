@@ -8,6 +8,8 @@
 #include "reports/ReportError.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <cmath>
 
 namespace kv {
@@ -42,6 +44,21 @@ PrintDeviceError refused()
 
 } // namespace
 
+QString PdfFileAsChosen(const QString &typed)
+{
+    // Taken as it stands, a name without its folder would be written into whatever folder the
+    // program happened to be started from, where the user never looks; a file dialog reads it in
+    // the folder it shows, and "~" as the home.
+    const QString name = typed.trimmed();
+    if (name == QLatin1String("~"))
+        return QDir::homePath();
+    if (name.startsWith(QLatin1String("~/")))
+        return QDir::home().filePath(name.mid(2));
+    if (name.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    return QDir(QFileInfo(PrinterState::defaultPdfFile()).absolutePath()).filePath(name);
+}
+
 void SavePrinterSettings(const PrinterState &printers, RegistrySettings &settings)
 {
     settings.setSetting(kPrinter, printers.current.deviceName);
@@ -63,7 +80,7 @@ void RestorePrinterSettings(PrinterState &printers, RegistrySettings &settings, 
             && !printers.selectPrinter(stored))
             return;
         // Every printer carries the file along, so it comes back whichever printer does.
-        if (const QString file = settings.setting(kPrinterFile); !file.isEmpty())
+        if (const QString file = PdfFileAsChosen(settings.setting(kPrinterFile)); !file.isEmpty())
             printers.current.outputFile = file;
         QCoreApplication::processEvents();
 

@@ -2,11 +2,18 @@
 // The printer choice kept in the per-user settings store (section "Settings": "Printer",
 // "PaperSize", "Orientation", and "PrinterFile", the file the PDF printer writes) and chosen again
 // when the program starts.
+#include <QString>
+
 namespace kv {
 
 class PrinterState;
 class RegistrySettings;
 class UserService;
+
+// The file the PDF printer is to write, for a name as the user typed it or a settings store holds it:
+// trimmed; a name without its folder in the folder of the default file (the documents folder); a
+// leading "~" the user's home. An absolute name stays as it is.
+QString PdfFileAsChosen(const QString &typed);
 
 // Writes the current printer's name, paper-size code, orientation (1 portrait, 2 landscape) and the
 // PDF printer's file.

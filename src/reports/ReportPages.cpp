@@ -10,8 +10,11 @@
 #include "reports/ActiveReport.h"
 #include "reports/LineBreaking.h"
 #include "reports/ReportError.h"
+#include "reports/ReportLayout.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace kv {
@@ -47,8 +50,12 @@ public:
         p.setFont({kFace, 12, false});
         double x = 0;
         for (const PrintColumn &pc : in.columns) {
-            // Cells and rules use the fitted width itself, so each rule meets the next column.
-            cColumn &cell = cells.Columns().Add(pc.DataField, {}, pc.Alignment, pc.DataFormat, 0,
+            // A column is made at its width rounded to the millimetre: made 0 wide, a format that
+            // shows characters of its own for no value (@"件", "No."@, @@@@) would find the column
+            // too thin for them before any row is read. Cells and rules then use the fitted width
+            // itself, so each rule meets the next column.
+            const int madeWidth = int(std::clamp<long long>(roundHalfEven(pc.Width), 0, INT_MAX));
+            cColumn &cell = cells.Columns().Add(pc.DataField, {}, pc.Alignment, pc.DataFormat, madeWidth,
                                                 pc.WordWrap);
             cell.Font() = {kFace, 12, false};
             cell.setWidth(pc.Width);

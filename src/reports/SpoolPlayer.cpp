@@ -60,6 +60,9 @@ bool switchValue(const QString &field)
 
 constexpr double kMmPerTwip = 25.4 / 1440.0;
 
+// The most lines or boxes one LINE instruction repeats; as many as a template's loop may pass.
+constexpr int kMaxLineRepeats = 100000;
+
 class Player
 {
 public:
@@ -189,8 +192,13 @@ private:
         const double x2 = strict(spoolField(f, 3)), y2 = strict(spoolField(f, 4));
         const QString kind = field(5, "1");
         const double dx = strict(field(6, "0")), dy = strict(field(7, "0"));
+        // A count no sheet could hold (a template made elsewhere, a field that took a wrong value)
+        // would keep drawing for hours and fill the memory with lines, and one beyond the precision
+        // of a number for ever: it is refused as a template's endless loop is.
         const double last = whole(strict(field(8, "1")) - 1);
-        for (double i = 0; i <= last; ++i) {
+        if (!(last < kMaxLineRepeats))
+            throw PlayError(QStringLiteral("重复次数太多(超过 %1 次)!").arg(kMaxLineRepeats));
+        for (int i = 0; i <= last; ++i) {
             resume();
             const float ax = float(m_ox + x1 + dx * i), ay = float(m_oy + y1 + dy * i);
             const float bx = float(m_ox + x2 + dx * i), by = float(m_oy + y2 + dy * i);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -361,6 +362,55 @@ TEST_F(PrinterSetup, NamesAndFilesAsTypedComeBackAtTheNextStart)
     RegistrySettings stored;
     RestorePrinterSettings(nextRun, stored, ui);
     EXPECT_EQ(nextRun.current.deviceName, hall);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// A file name typed without its folder is put where the default file goes, the documents folder,
+// and a leading ~ is the user's home, as a file dialog reads them; taken as typed, the report would
+// be written into whatever folder the program happened to be started from, where the user never
+// looks. A name stored so by an older version is read the same way at the next start.
+TEST_F(PrinterSetup, ANameTypedWithoutItsFolderGoesWhereTheDefaultFileGoes)
+{
+    const QString documents = QFileInfo(PrinterState::defaultPdfFile()).absolutePath();
+    const QString absolute = settingsDir.filePath(QStringLiteral("季报.pdf"));
+    const struct
+    {
+        QString typed;
+        QString file;
+    } cases[] = {
+        {QStringLiteral("月报.pdf"), QDir(documents).filePath(QStringLiteral("月报.pdf"))},
+        {QStringLiteral("  月报.pdf  "), QDir(documents).filePath(QStringLiteral("月报.pdf"))},
+        {QStringLiteral("年报/三月.pdf"), QDir(documents).filePath(QStringLiteral("年报/三月.pdf"))},
+        {QStringLiteral("~/月报.pdf"), QDir::home().filePath(QStringLiteral("月报.pdf"))},
+        {QStringLiteral("~"), QDir::homePath()},
+        {QStringLiteral("~月报.pdf"), QDir(documents).filePath(QStringLiteral("~月报.pdf"))},
+        {absolute, absolute},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        printers.listPrinters = [] { return QStringList(); };
+        printers.selectPrinter(pdfPrinterName());
+        pageSetup([&](QDialog &d) {
+            auto *box = child<QLineEdit>(d, "txtFile");
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Delete);
+            QInputMethodEvent e;
+            e.setCommitString(c.typed);
+            QApplication::sendEvent(box, &e);
+            QTest::mouseClick(child<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+        });
+        EXPECT_EQ(printers.current.outputFile, c.file);
+        // The same name stored by an older version comes back in the same place.
+        settings->setSetting(QStringLiteral("PrinterFile"), c.typed);
+        settings->sync();
+        PrinterState nextRun;
+        nextRun.listPrinters = [] { return QStringList(); };
+        nextRun.selectPrinter(pdfPrinterName());
+        RegistrySettings stored;
+        RestorePrinterSettings(nextRun, stored, ui);
+        EXPECT_EQ(nextRun.current.outputFile, c.file);
+    }
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/print/PrintFonts.h"
 #include "platform/FileLinks.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +14,9 @@
 #include <QTemporaryFile>
 #include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <mutex>
 
@@ -62,6 +65,35 @@ QString partFileTemplate(const QString &target)
     return info.absoluteDir().filePath(name + suffix);
 }
 
+// Removes the part files of the target that no printer writes any more: those of a program killed
+// or switched off in the middle of its pages, which would otherwise lie beside the report for ever,
+// one more after every such stop. A printer holds a lock on its part file while it writes it, so a
+// part file that can be locked is nobody's; one changed in the last minute is left all the same, in
+// case its printer has made it and not locked it yet. Names are compared as they are, not as
+// patterns: a report may be named with * or [.
+void removeAbandonedParts(const QString &target)
+{
+    const QFileInfo pattern(partFileTemplate(target));
+    const QString name = pattern.fileName();
+    const QString after = QStringLiteral(".part");
+    const QString before = name.chopped(6 + after.size());   // the name and the dot before XXXXXX
+    const QDateTime lately = QDateTime::currentDateTime().addSecs(-60);
+    const QDir folder = pattern.absoluteDir();
+    for (const QFileInfo &part : folder.entryInfoList({QLatin1Char('*') + after}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString n = part.fileName();
+        if (n.size() != name.size() || !n.startsWith(before) || !n.endsWith(after) || part.isSymLink()
+            || part.lastModified() > lately)
+            continue;
+        const QByteArray path = QFile::encodeName(part.filePath());
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 QPrinterDevice::QPrinterDevice(const PrinterChoice &choice, const QString &documentName)
@@ -71,12 +103,16 @@ QPrinterDevice::QPrinterDevice(const PrinterChoice &choice, const QString &docum
     QPrinter &p = *m_printer;
     if (choice.isPdf()) {
         m_target = fileBehindLinks(choice.outputFile);
+        removeAbandonedParts(m_target);
         // The temporary name lies in the target's folder, so the final rename never copies.
         QTemporaryFile part(partFileTemplate(m_target));
         part.setAutoRemove(false);
         if (!part.open())
             throw PrintDeviceError(75, QStringLiteral("路径/文件访问错误: ") + m_target);
         m_partFile = part.fileName();
+        m_partLock = ::fcntl(part.handle(), F_DUPFD_CLOEXEC, 0);
+        if (m_partLock >= 0)
+            ::flock(m_partLock, LOCK_EX);
         part.close();
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(m_partFile);
@@ -95,6 +131,7 @@ QPrinterDevice::QPrinterDevice(const PrinterChoice &choice, const QString &docum
     const QPageSize size = pageSizeForCode(choice.paperSize, choice.userPaper);
     if (!size.isValid() || !p.setPageSize(size)) {
         QFile::remove(m_partFile);
+        releasePart();
         throw PrintDeviceError(kInvalidPropertyValue, QStringLiteral("无效的属性值"));
     }
     setOrientation(choice.orientation);
@@ -106,6 +143,7 @@ QPrinterDevice::~QPrinterDevice()
 {
     if (m_started || !m_partFile.isEmpty())
         abortDoc();
+    releasePart();
 }
 
 QSizeF QPrinterDevice::paperSize() const
@@ -230,6 +268,7 @@ void QPrinterDevice::endDoc()
         if (!m_partFile.isEmpty())
             QFile::remove(m_partFile);
         m_partFile.clear();
+        releasePart();
         return;
     }
     m_painter.end();
@@ -239,14 +278,24 @@ void QPrinterDevice::endDoc()
         m_partFile.clear();
         if (!pdfIsWhole(part)) {
             QFile::remove(part);
+            releasePart();
             throw PrintDeviceError(75, QStringLiteral("文件写入错误: ") + m_target);
         }
         // rename(2) replaces an older file of that name in one step.
         if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_target).constData()) != 0) {
             QFile::remove(part);
+            releasePart();
             throw PrintDeviceError(75, QStringLiteral("路径/文件访问错误: ") + m_target);
         }
     }
+    releasePart();
+}
+
+void QPrinterDevice::releasePart()
+{
+    if (m_partLock >= 0)
+        ::close(m_partLock);
+    m_partLock = -1;
 }
 
 void QPrinterDevice::abortDoc()
@@ -260,6 +309,7 @@ void QPrinterDevice::abortDoc()
         QFile::remove(m_partFile);
         m_partFile.clear();
     }
+    releasePart();
 }
 
 } // namespace kv

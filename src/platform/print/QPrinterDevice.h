@@ -49,6 +49,7 @@ private:
     void begin();
     double toDots(double mm) const { return mm * m_dotsPerMm; }
     void applyPen();
+    void releasePart();
 
     std::unique_ptr<QPrinter> m_printer;
     QPainter m_painter;
@@ -65,6 +66,7 @@ private:
     bool m_pending = false;      // a page has been started since the last newPage
     QString m_target;            // the PDF file asked for
     QString m_partFile;          // where it is written until the document ends
+    int m_partLock = -1;         // held on the part file while this printer writes it
 };
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "platform/print/PaperSizes.h"
 #include "platform/print/PrintDevice.h"
+#include "reports/PrinterSettings.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -162,7 +163,7 @@ PrinterChoice PrintSetupDialog::choice() const
         chosen.selectPrinter(cmbPrinter->currentText());
     PrinterChoice c = chosen.current;
     if (c.isPdf()) {
-        const QString file = txtFile->text().trimmed();
+        const QString file = PdfFileAsChosen(txtFile->text());
         c.outputFile = file.isEmpty() ? PrinterState::defaultPdfFile() : file;
     }
     c.paperSize = cmbPaper->currentData().toInt();
