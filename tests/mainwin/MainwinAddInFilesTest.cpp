@@ -205,4 +205,52 @@ TEST_F(MainwinAddInFiles, ADamagedListThatCannotBeWrittenStillRefuses)
     EXPECT_EQ(classNames(Add_Ins()), QStringList{QStringLiteral("A.Good|T|65|Run")});
 }
 
+// Names and texts that mean something to the list's own file format (its comments, sections, key
+// and list separators, escapes and type marks) are registered as they are and read back unchanged.
+TEST_F(MainwinAddInFiles, TextsThatLookLikeTheFilesOwnSyntaxComeBackUnchanged)
+{
+    const QString nul = QStringLiteral("A") + QChar(0) + QStringLiteral("B");
+    const struct
+    {
+        QString className, title, method;
+    } cases[] = {
+        {QStringLiteral("A=B"), QStringLiteral("a=b"), QStringLiteral("Run")},
+        {QStringLiteral("A;B"), QStringLiteral("; 注释"), QStringLiteral("Run;")},
+        {QStringLiteral("#A"), QStringLiteral("# 注释"), QStringLiteral("#")},
+        {QStringLiteral("[AddIns]"), QStringLiteral("[General]"), QStringLiteral("[x]")},
+        {QStringLiteral("A%20B"), QStringLiteral("%41%"), QStringLiteral("%")},
+        {QStringLiteral("A B"), QStringLiteral(" 前后空格 "), QStringLiteral(" Run ")},
+        {QStringLiteral("A,B"), QStringLiteral("甲,乙, 丙"), QStringLiteral("a,b")},
+        {QStringLiteral("A\"B"), QStringLiteral("\"引号\""), QStringLiteral("'")},
+        {QStringLiteral("A.Type"), QStringLiteral("@Variant(\\0\\0\\0\\x7f)"), QStringLiteral("@Invalid()")},
+        {QStringLiteral("A.At"), QStringLiteral("@String(x)"), QStringLiteral("@@")},
+        {QStringLiteral("A\tB"), QStringLiteral("制\t表"), QStringLiteral("Run")},
+        {nul, QStringLiteral("空") + QChar(0) + QStringLiteral("字"), QStringLiteral("Run")},
+        {QStringLiteral("Long.") + QString(10000, QLatin1Char('x')), QString(10000, QChar(0x4E00)), QStringLiteral("Run")},
+        {QStringLiteral("../../etc/passwd"), QStringLiteral("路径"), QStringLiteral("Run")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.className.left(40).toStdString());
+        QFile::remove(storeFile());
+        Add_Ins addIns;
+        try {
+            addIns.Add(c.className, c.title, 65, c.method);
+        } catch (const AddInError &e) {
+            // A name that would be a path of sections is refused, and nothing is written.
+            EXPECT_TRUE(c.className.contains(QLatin1Char('/'))) << e.description().toStdString();
+            EXPECT_TRUE(Add_Ins().NewEnum().isEmpty());
+            continue;
+        }
+        const Add_Ins again;
+        ASSERT_EQ(again.Count(), 1);
+        EXPECT_EQ(again.Item(1)->ClassName(), c.className);
+        EXPECT_EQ(again.Item(1)->Title(), c.title);
+        EXPECT_EQ(again.Item(1)->Views(), 65);
+        EXPECT_EQ(again.Item(1)->MajorMethod(), c.method);
+        Add_Ins remover;
+        remover.Remove(1);
+        EXPECT_EQ(Add_Ins().Count(), 0);
+    }
+}
+
 } // namespace
