@@ -2,6 +2,8 @@
 
 #include "platform/TextUtil.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 #include <cmath>
@@ -61,14 +63,33 @@ KeptValue keptValue(const QSettings &store, const QString &key)
     return {key, store.contains(key) ? store.value(key) : QVariant()};
 }
 
+QByteArray fileBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Writes the changes made to the open section. QSettings keeps a change that the file refused
 // pending in the process and writes it with the next write of the same file that succeeds, so a
 // registration reported as refused would still be made (or an unregistered add-in deleted) later:
 // the changed keys are put back as they were before the refusal is reported.
+// A list that another tool wrote (a byte-order mark, a line QSettings cannot parse) leaves the
+// store's status at FormatError from the reading, and QSettings then records no later failure:
+// such a write is judged by the file itself, which a written change replaces and a refused one
+// leaves as it was.
 void writeOrUndo(QSettings &store, const QList<KeptValue> &before)
 {
+    bool changes = false;
+    for (const KeptValue &kept : before)
+        changes = changes
+                  || (store.contains(kept.first) ? store.value(kept.first) != kept.second : kept.second.isValid());
+    const QByteArray old = fileBytes(store.fileName());
     store.sync();
-    if (store.status() == QSettings::NoError)
+    const QSettings::Status status = store.status();
+    if (status == QSettings::NoError)
+        return;
+    if (status == QSettings::FormatError
+        && (!changes || (QFileInfo(store.fileName()).isFile() && fileBytes(store.fileName()) != old)))
         return;
     for (auto it = before.crbegin(); it != before.crend(); ++it) {
         if (it->second.isValid())

@@ -6,7 +6,9 @@
 #include "core/RegistrySettings.h"
 #include "core/WindowState.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -136,3 +138,68 @@ TEST_F(MainwinAbout, LinksOpenOnlyWebAndMailAddresses)
 }
 
 } // namespace
+
+// Pictures that are not what their name says, cut off, or claim a size no screen holds: none stops
+// the start, and a picture too large to be read is treated as one that cannot be read.
+TEST(MainwinSplash, BrokenAndCraftedPicturesNeverStopTheStart)
+{
+    const auto bmpHeader = [](qint32 width, qint32 height, quint16 bits, quint32 compression) {
+        QByteArray b(54, '\0');
+        const auto put32 = [&b](int at, quint32 v) { for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xff); };
+        const auto put16 = [&b](int at, quint16 v) { b[at] = char(v & 0xff); b[at + 1] = char(v >> 8); };
+        b[0] = 'B';
+        b[1] = 'M';
+        put32(2, 54);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, quint32(width));
+        put32(22, quint32(height));
+        put16(26, 1);
+        put16(28, bits);
+        put32(30, compression);
+        return b;
+    };
+    QByteArray sound;
+    {
+        QImage image(320, 200, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer(&sound);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "BMP"));
+    }
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        bool picture; // shown as the window's picture
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), false},
+        {"header only", sound.left(54), false},
+        {"a zip", QByteArray("PK\x03\x04", 4) + QByteArray(100, 'z'), false},
+        {"60000 by 60000", bmpHeader(60000, 60000, 32, 0), false},
+        {"negative size", bmpHeader(-5, -5, 24, 0), false},
+        {"2^31 wide", bmpHeader(0x7fffffff, 1, 24, 0), false},
+        {"sound", sound, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        QFile f(folder.filePath(QStringLiteral("face.bmp")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        frmSplash splash(folder.path());
+        EXPECT_EQ(!splash.lblFace[1]->text().isEmpty(), c.picture);
+        if (c.picture)
+            EXPECT_EQ(splash.size(), QSize(320, 200));
+        EXPECT_LE(splash.width(), 4000);
+        EXPECT_LE(splash.height(), 4000);
+    }
+    // A folder of that name is no picture: the title stands in its place.
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("face.bmp")));
+    frmSplash splash(folder.path());
+    EXPECT_FALSE(splash.lblFace[0]->isHidden());
+    EXPECT_EQ(splash.lblFace[0]->text(), QStringLiteral("Varnolt"));
+}
