@@ -8,6 +8,7 @@
 #include "core/ui/ShellDialogs.h"
 #include "planning/Refers.h"
 #include "planning/ui/HeldInput.h"
+#include "platform/FileLinks.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
 #include "posting/PostResult.h"
@@ -18,6 +19,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,6 +33,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cerrno>
 
 namespace kv {
 
@@ -534,13 +537,39 @@ bool frmRefers::writeReport(const QString &path)
         section.countLabel = lblInfo[0]->text();
         report.sections.push_back(section);
     }
-    // Unbuffered: a disk that cannot take the whole report says so here, not silently when the file
-    // is closed.
-    QFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
-                    && writeWhole(file, BriefReportBytes(report));
-    const QString error = file.errorString();
-    file.close();
+    const QByteArray bytes = BriefReportBytes(report);
+    bool ok = false;
+    QString error;
+    const QString target = fileBehindLinks(path);
+    if (QFileInfo(target).isFile()) {
+        // A report the user chose to replace stays whole until the new one is: written beside it and
+        // renamed over it, so a disk that fills up or a machine switched off meanwhile leaves the old
+        // report, not its first lines. A folder that takes no new file is written in place as before.
+        // Unbuffered for the same reason as below: a refusal held in the buffer until the commit
+        // would be lost there and the cut file renamed into place.
+        QSaveFile file(target);
+        file.setDirectWriteFallback(true);
+        ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        error = file.errorString();
+        if (ok && !writeWhole(file, bytes)) {
+            // The system's word for the refusal: the file's own says only that something failed.
+            error = qt_error_string(errno);
+            ok = false;
+        }
+        if (ok) {
+            ok = file.commit();
+            error = file.errorString();
+        } else {
+            file.cancelWriting();
+        }
+    } else {
+        // Unbuffered: a disk that cannot take the whole report says so here, not silently when the
+        // file is closed.
+        QFile file(path);
+        ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) && writeWhole(file, bytes);
+        error = file.errorString();
+        file.close();
+    }
     setUpdatesEnabled(true);
     bReporting = false;
     if (!ok) {
