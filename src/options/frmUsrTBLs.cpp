@@ -36,12 +36,16 @@ bool rightAligned(FieldType type)
         || type == FieldType::Double;
 }
 
-// Whether the engine numbers the table's rows: a table declared without them has none to read.
+// Whether a row of the table is found again by its row number: a table declared without row
+// numbers has none, and in one with a column of that name the name reads the column, whose value
+// several rows may share, so that a change of one row would reach all of them.
 bool hasRowNumbers(Database &db, const QString &table)
 {
     try {
         db.exec(QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(quotedName(table)));
-        return true;
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE lower(name) = 'rowid'"), {table})
+                   .toInt()
+               == 0;
     } catch (const DbError &) {
         return false;
     }

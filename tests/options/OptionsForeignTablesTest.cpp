@@ -1,5 +1,6 @@
 // User tables that another tool made in the account set, opened in the user-tables browser as a
-// user does: a table without row numbers, columns without types, names full of quotes, brackets and
+// user does: a table without row numbers, one whose column is named like them (a change by that
+// name would reach every row holding the same value), columns without types, names full of quotes, brackets and
 // statement words, a text of a million characters, bytes with NUL in them, a rule of the table's
 // own. Each is shown with its rows, a value typed into it is written or refused with a message in
 // the program's words, and nothing else in the set changes.
@@ -155,6 +156,9 @@ INSTANTIATE_TEST_SUITE_P(Tables, OptionsForeignTables,
         ForeignCase{"withoutRowNumbers", "外来表", "CREATE TABLE 外来表 (编号 TEXT PRIMARY KEY, 数量 INTEGER) WITHOUT ROWID",
                     "INSERT INTO 外来表 VALUES ('A1', 5), ('A2', 6)", 2, "数量", "7", false,
                     "SELECT CASE WHEN group_concat(编号 || '=' || 数量) = 'A1=5,A2=6' THEN 'ok' END FROM {t}"},
+        ForeignCase{"aColumnNamedLikeTheRowNumbers", "影子表", "CREATE TABLE 影子表 (RowId TEXT, 名称 TEXT)",
+                    "INSERT INTO 影子表 VALUES ('1', 'a'), ('1', 'b'), (NULL, 'c')", 3, "名称", "z", false,
+                    "SELECT CASE WHEN group_concat(coalesce(RowId, '-') || '=' || 名称) = '1=a,1=b,-=c' THEN 'ok' END FROM {t}"},
         ForeignCase{"columnsWithoutTypes", "无类型表", "CREATE TABLE 无类型表 (a, b)",
                     "INSERT INTO 无类型表 VALUES (1, 'x'), (2, NULL)", 2, "b", "y", true,
                     "SELECT CASE WHEN group_concat(a || '=' || coalesce(b, '-')) = '1=y,2=-' THEN 'ok' END FROM {t}"},
