@@ -580,13 +580,32 @@ bool frmRefers::writeReport(const QString &path)
     return true;
 }
 
+bool frmRefers::isOpenSetFile(const QString &path) const
+{
+    if (!m_ws.core.CurrentDB.isOpen())
+        return false;
+    const QString set = m_ws.core.CurrentDB->path();
+    for (const QString &file : {set, set + QStringLiteral("-journal"), set + QStringLiteral("-wal"), set + QStringLiteral("-shm")})
+        if (sameFile(path, file))
+            return true;
+    return false;
+}
+
 QString frmRefers::askReportPath()
 {
     for (;;) {
         QString ext = QStringLiteral("txt");
         const QString path = ShowFileDialog(m_ws.ui(), this, QStringLiteral("数据保存为"), true, QStringLiteral("Report"), ext,
                                             QStringLiteral("文本文件(*.txt);*.txt"), QString(), true, m_settings);
-        if (path.isEmpty() || !QFileInfo::exists(path))
+        if (path.isEmpty())
+            return path;
+        // The open account set, or the journal beside it, replaced by a text would be lost with
+        // everything in it: the name is refused and another asked for.
+        if (isOpenSetFile(path)) {
+            m_ws.ui().message(QStringLiteral("对不起!不能覆盖正在使用的帐套!"), MsgIcon::Warning);
+            continue;
+        }
+        if (!QFileInfo::exists(path))
             return path;
         // No chooses another name; Cancel gives up without touching the existing file.
         switch (m_ws.ui().message(QStringLiteral("指定文件已经存在,是否覆盖?\n\n") + QDir::toNativeSeparators(path),

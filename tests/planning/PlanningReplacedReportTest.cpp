@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 namespace kv::test {
 namespace {
@@ -114,6 +115,61 @@ INSTANTIATE_TEST_SUITE_P(Disks, PlanningReplacedReport,
                                            ReplacedCase{"linkFullAfterTheTitle", true, 100, false},
                                            ReplacedCase{"linkRoomEnough", true, 0, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The name of the open account set, or of the journal beside it, typed as the report's: refused
+// with the dialog asked again, the set left byte for byte as it was.
+class PlanningReportOverTheSet : public PlanningFixture, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(PlanningReportOverTheSet, TheOpenSetIsNeverReplacedByAReport)
+{
+    goods(QStringLiteral("A001"));
+    frmRefers w(*ws);
+    w.sGoods = QStringLiteral("A001");
+    w.ShowInfo(true, QString(), 0, 0);
+    w.JudgeGroupOrNot(QStringLiteral("A001"), true);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QString chosen = db().path() + QString::fromUtf8(GetParam());
+    {
+        QFile side(chosen);   // the journal is there while the set is written to; here it stands for it
+        if (!side.exists()) {
+            ASSERT_TRUE(side.open(QIODevice::WriteOnly));
+        }
+    }
+    const auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    };
+    const QByteArray before = read(chosen);
+    int dialogs = 0;
+    std::function<void(QFileDialog *)> choose = [&](QFileDialog *d) {
+        if (dialogs++ == 0) {
+            chooseInDialog(*d, chosen);
+            onModal<QFileDialog>(choose);
+            static_cast<QDialog *>(d)->accept();
+        } else {
+            d->reject();   // asked again: the user gives up
+        }
+    };
+    onModal<QFileDialog>(choose);
+    ui.answer(MsgAnswer::Yes);   // should a replace be asked, yes
+    QTest::mouseClick(w.cmdSave, Qt::LeftButton);
+
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.messages.first().text, QStringLiteral("对不起!不能覆盖正在使用的帐套!"));
+    EXPECT_EQ(ui.messages.first().icon, MsgIcon::Warning);
+    EXPECT_EQ(read(chosen), before);
+    QString report;
+    EXPECT_TRUE(db().integrityCheck(&report)) << report.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 货品编码 FROM 货品信息表")).toString(), QStringLiteral("A001"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlanningReportOverTheSet, ::testing::Values("", "-wal", "-journal"),
+                         [](const auto &info) {
+                             const std::string s = info.param;
+                             return s.empty() ? std::string("theSet") : s.substr(1);
+                         });
 
 } // namespace
 } // namespace kv::test
