@@ -306,6 +306,15 @@ ApplyOutcome ApplyFieldChanges(Database &db, UserService &ui, WorkingSettings &s
             if (!e.hidden && !e.deleted && e.name != e.oldName)
                 if (const QString reason = InvalidNameReason(e.name); !reason.isEmpty())
                     throw DbError(DbErr::General, reason);
+        // A field another tool named with a semicolon or a comma cannot be carried by the record
+        // kind's definition, whose items and parts those two divide: read back, its name would fall
+        // apart into names of fields that are not there, and every Apply on the table would fail on
+        // one of them. It is named with the window's own word, so it can be renamed here.
+        if (kind >= 0)
+            for (const FieldEdit &e : edits)
+                if (!e.hidden && !e.isProtected && !e.deleted
+                    && (e.name.contains(QLatin1Char(';')) || e.name.contains(QLatin1Char(','))))
+                    throw DbError(DbErr::General, QStringLiteral("名称[%1]中不能有分号(;)或逗号(,)。").arg(e.name));
         ui.setWaitCursor(false);
         checkConversions(db, ui, info, plan);
         ui.setWaitCursor(true);

@@ -6,6 +6,7 @@
 #include "core/ui/FormState.h"
 #include "core/ui/FormZoom.h"
 #include "core/ui/RecordFinding.h"
+#include "platform/DbError.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
@@ -33,6 +34,21 @@ bool rightAligned(FieldType type)
 {
     return type == FieldType::Integer || type == FieldType::Currency || type == FieldType::Single
         || type == FieldType::Double;
+}
+
+// Whether a row of the table is found again by its row number: a table declared without row
+// numbers has none, and in one with a column of that name the name reads the column, whose value
+// several rows may share, so that a change of one row would reach all of them.
+bool hasRowNumbers(Database &db, const QString &table)
+{
+    try {
+        db.exec(QStringLiteral("SELECT rowid FROM %1 LIMIT 0").arg(quotedName(table)));
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE lower(name) = 'rowid'"), {table})
+                   .toInt()
+               == 0;
+    } catch (const DbError &) {
+        return false;
+    }
 }
 } // namespace
 
@@ -159,7 +175,7 @@ void frmUsrTBLs::storeWidths()
 
 bool frmUsrTBLs::editableColumn(int column) const
 {
-    if (!m_editable || m_table.isEmpty())
+    if (!rowsEditable() || m_table.isEmpty())
         return false;
     // A number the engine gives (the auto-increment ID) is never typed over.
     const std::optional<FieldDef> f = m_ws.core.CurrentDB->field(m_table, DBGrid->columnField(column));
@@ -192,10 +208,23 @@ void frmUsrTBLs::cboUsrTBLs_Click()
             columns << c;
         }
         DBGrid->setColumns(columns);
-        datData->openTable(db, m_table);
+        // A table another tool made without row numbers has no way for a changed row to be found
+        // again: its rows are shown as they are and cannot be changed, deleted or added to.
+        const bool wasNumbered = m_rowsNumbered;
+        m_rowsNumbered = hasRowNumbers(db, m_table);
+        DBGrid->setAllowDelete(rowsEditable());
+        DBGrid->setAllowAddNew(rowsEditable());
+        if (!m_rowsNumbered)
+            DBGrid->setAllowUpdate(false);
+        else if (!wasNumbered)
+            DBGrid->setAllowUpdate(editableColumn(DBGrid->currentColumn()));
+        if (m_rowsNumbered)
+            datData->openTable(db, m_table);
+        else
+            datData->open(db, QStringLiteral("SELECT * FROM %1").arg(quotedName(m_table)));
         int defaultWidth = 0;
         ColumnWidths(DBGrid, kWidthsKey, true, defaultWidth);
-        DBGrid->setMarqueeStyle(m_editable ? DataGrid::Marquee::FloatingEditor : DataGrid::Marquee::DottedCellBorder);
+        DBGrid->setMarqueeStyle(rowsEditable() ? DataGrid::Marquee::FloatingEditor : DataGrid::Marquee::DottedCellBorder);
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
     }
@@ -205,7 +234,7 @@ void frmUsrTBLs::cboUsrTBLs_Click()
 void frmUsrTBLs::datData_Reposition()
 {
     const bool current = datData->isOpen() && datData->hasCurrentRow();
-    cmdDelete->setEnabled(current && m_editable);
+    cmdDelete->setEnabled(current && rowsEditable());
     qint64 count = 0;
     try {
         count = datData->isOpen() ? datData->recordCount() : 0;
@@ -282,7 +311,7 @@ void frmUsrTBLs::FindInTable(bool again, bool backward)
 
 void frmUsrTBLs::cmdDelete_Click()
 {
-    if (!cmdDelete->isEnabled() || !m_editable)
+    if (!cmdDelete->isEnabled() || !rowsEditable())
         return;
     UserService &ui = m_ws.ui();
     if (!ui.askYesNo(QStringLiteral("您确实要删除当前记录吗?")))

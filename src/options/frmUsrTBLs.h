@@ -37,10 +37,12 @@ private:
     void cmdRefresh_Click();
     void storeWidths();
     bool editableColumn(int column) const;
+    bool rowsEditable() const { return m_editable && m_rowsNumbered; }
     int emptyRequiredColumn(int number) const;
 
     Workspace &m_ws;
     bool m_editable = false;
+    bool m_rowsNumbered = true;   // the shown table's rows can be told apart by their row numbers
     QString m_table;
 
     QComboBox *cboUsrTBLs = nullptr;

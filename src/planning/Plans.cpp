@@ -7,6 +7,7 @@
 #include "posting/PostResult.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QSqlQuery>
@@ -150,10 +151,25 @@ int expandItems(Database &db, bool multiPos, qint32 planId)
 
 QString dateText(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
+// The name the system gives a process: its program's file name, cut to fifteen bytes.
+QByteArray processName(const QString &pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? comm.readAll() : QByteArray();
+}
+
 bool processRunning(qint64 pid)
 {
 #ifdef Q_OS_LINUX
-    return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+    if (!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)))
+        return false;
+    // After the machine was switched off at the wall the numbers start again: the number of the
+    // program that held the plan may now be any other program's, which would keep the plan for as
+    // long as that one runs. A process of another name is not this program; one whose name cannot
+    // be read may be.
+    static const QByteArray own = processName(QStringLiteral("self"));
+    const QByteArray name = processName(QString::number(pid));
+    return name.isEmpty() || own.isEmpty() || name == own;
 #else
     Q_UNUSED(pid);
     return true;   // no way to tell: keep it

@@ -338,6 +338,13 @@ QByteArray BriefReportBytes(const BriefReport &report)
         line(QString());
     }
     ruled(QStringLiteral("简报结束"), QStringLiteral("-"), QStringLiteral(";"), false, false);
+    // A name or note another tool stored with a control character in it (a NUL, a bell, a form
+    // feed) would make the report a binary file to the programs that read it: each reads as a
+    // blank, of the same width, and the lines stay as they are.
+    for (QChar &c : out)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
     QStringEncoder encoder("GB18030");
     if (!encoder.isValid())
         return out.toLocal8Bit();

@@ -8,6 +8,7 @@
 #include "core/ui/ShellDialogs.h"
 #include "planning/Refers.h"
 #include "planning/ui/HeldInput.h"
+#include "platform/FileLinks.h"
 #include "platform/UserService.h"
 #include "platform/Values.h"
 #include "posting/PostResult.h"
@@ -18,6 +19,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,6 +33,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cerrno>
 
 namespace kv {
 
@@ -534,13 +537,39 @@ bool frmRefers::writeReport(const QString &path)
         section.countLabel = lblInfo[0]->text();
         report.sections.push_back(section);
     }
-    // Unbuffered: a disk that cannot take the whole report says so here, not silently when the file
-    // is closed.
-    QFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
-                    && writeWhole(file, BriefReportBytes(report));
-    const QString error = file.errorString();
-    file.close();
+    const QByteArray bytes = BriefReportBytes(report);
+    bool ok = false;
+    QString error;
+    const QString target = fileBehindLinks(path);
+    if (QFileInfo(target).isFile()) {
+        // A report the user chose to replace stays whole until the new one is: written beside it and
+        // renamed over it, so a disk that fills up or a machine switched off meanwhile leaves the old
+        // report, not its first lines. A folder that takes no new file is written in place as before.
+        // Unbuffered for the same reason as below: a refusal held in the buffer until the commit
+        // would be lost there and the cut file renamed into place.
+        QSaveFile file(target);
+        file.setDirectWriteFallback(true);
+        ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        error = file.errorString();
+        if (ok && !writeWhole(file, bytes)) {
+            // The system's word for the refusal: the file's own says only that something failed.
+            error = qt_error_string(errno);
+            ok = false;
+        }
+        if (ok) {
+            ok = file.commit();
+            error = file.errorString();
+        } else {
+            file.cancelWriting();
+        }
+    } else {
+        // Unbuffered: a disk that cannot take the whole report says so here, not silently when the
+        // file is closed.
+        QFile file(path);
+        ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) && writeWhole(file, bytes);
+        error = file.errorString();
+        file.close();
+    }
     setUpdatesEnabled(true);
     bReporting = false;
     if (!ok) {
@@ -551,13 +580,32 @@ bool frmRefers::writeReport(const QString &path)
     return true;
 }
 
+bool frmRefers::isOpenSetFile(const QString &path) const
+{
+    if (!m_ws.core.CurrentDB.isOpen())
+        return false;
+    const QString set = m_ws.core.CurrentDB->path();
+    for (const QString &file : {set, set + QStringLiteral("-journal"), set + QStringLiteral("-wal"), set + QStringLiteral("-shm")})
+        if (sameFile(path, file))
+            return true;
+    return false;
+}
+
 QString frmRefers::askReportPath()
 {
     for (;;) {
         QString ext = QStringLiteral("txt");
         const QString path = ShowFileDialog(m_ws.ui(), this, QStringLiteral("数据保存为"), true, QStringLiteral("Report"), ext,
                                             QStringLiteral("文本文件(*.txt);*.txt"), QString(), true, m_settings);
-        if (path.isEmpty() || !QFileInfo::exists(path))
+        if (path.isEmpty())
+            return path;
+        // The open account set, or the journal beside it, replaced by a text would be lost with
+        // everything in it: the name is refused and another asked for.
+        if (isOpenSetFile(path)) {
+            m_ws.ui().message(QStringLiteral("对不起!不能覆盖正在使用的帐套!"), MsgIcon::Warning);
+            continue;
+        }
+        if (!QFileInfo::exists(path))
             return path;
         // No chooses another name; Cancel gives up without touching the existing file.
         switch (m_ws.ui().message(QStringLiteral("指定文件已经存在,是否覆盖?\n\n") + QDir::toNativeSeparators(path),

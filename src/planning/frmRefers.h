@@ -74,6 +74,7 @@ private:
     // The report file: the save dialog, asked again while the user will not replace an existing
     // file. "" when the user gives up.
     QString askReportPath();
+    bool isOpenSetFile(const QString &path) const;
     void saveReport();
     bool readComplex(const QString &code);
 

@@ -2,6 +2,7 @@
 // text in double-byte columns, spacer rows as empty lines, the blank row before a total kept.
 #include "planning/Refers.h"
 
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 namespace kv::test {
@@ -50,6 +51,41 @@ TEST(BriefReport, FileMatchesTheGoldenBytes)
 
     const QByteArray bytes = BriefReportBytes(report);
     EXPECT_EQ(bytes, kGolden) << bytes.toHex().toStdString();
+}
+
+// Names and notes another tool stored with control characters: the file stays text (no NUL or other
+// control byte), each such character reads as a blank, and every line still ends with CR LF.
+TEST(BriefReport, ControlCharactersOfStoredTextsReadAsBlanks)
+{
+    const QChar nul(0);
+    BriefReport report;
+    report.title = QStringLiteral("货品信息简报");
+    report.written = QDateTime(QDate(2003, 12, 1), QTime(14, 5));
+    BriefSection detail;
+    detail.heading = QStringLiteral("A") + nul + QStringLiteral("1-详细资料");
+    detail.detail = true;
+    detail.detailText = QStringLiteral("备注:\t甲") + QChar(7) + QStringLiteral("乙\r\n下一行") + QChar(0x0C);
+    report.sections.push_back(detail);
+    BriefSection list;
+    list.heading = QStringLiteral("A1-供货客户");
+    list.headers = {QStringLiteral("客户名称"), QStringLiteral("合计供货量")};
+    list.rows = {{QStringLiteral("螺") + nul + QStringLiteral("丝") + QChar(0x7F), QStringLiteral("3")}};
+    list.countLabel = QStringLiteral("项目数:1");
+    report.sections.push_back(list);
+
+    const QByteArray bytes = BriefReportBytes(report);
+    for (int i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes.at(i));
+        EXPECT_TRUE(b >= 0x20 || b == '\t' || b == '\r' || b == '\n') << "byte " << int(b) << " at " << i;
+        EXPECT_NE(b, 0x7F) << "at " << i;
+    }
+    QStringDecoder decoder("GB18030");
+    const QString text = decoder.decode(bytes);
+    EXPECT_TRUE(text.contains(QStringLiteral(";A 1-详细资料\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("备注:\t甲 乙\r\n下一行 \r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n螺 丝 \t3\r\n"))) << text.toStdString();
+    EXPECT_EQ(text.count(QLatin1Char('\r')), text.count(QStringLiteral("\r\n")));
+    EXPECT_EQ(text.count(QLatin1Char('\n')), text.count(QStringLiteral("\r\n")));
 }
 
 } // namespace
