@@ -5,14 +5,18 @@
 #include "platform/DbError.h"
 #include "platform/LegacySupport.h"
 #include "platform/SqlDialect.h"
+#include "platform/TextUtil.h"
 #include "platform/UserService.h"
 #include "script/EvalExpression.h"
 #include "script/SpoolFile.h"
 #include "script/TemplateVariables.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -35,6 +39,53 @@ QString iep() { return QStringLiteral("Ilegal expression or parametre!"); }
 QString needed() { return QStringLiteral("Neccessary parametre needed!"); }
 
 [[noreturn]] void fail(const QString &description) { throw TemplateFailure{description}; }
+
+// Whether the file's bytes are UTF-8 throughout, with at least one character beyond ASCII (plain
+// ASCII reads the same either way). Read in pieces, so that a large file that is no text at all is
+// not held whole; the file is left at its start.
+bool isUtf8Text(QIODevice &file)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    bool beyondAscii = false;
+    bool valid = true;
+    while (valid && !file.atEnd()) {
+        const QByteArray piece = file.read(1 << 16);
+        if (piece.isEmpty())
+            break;
+        if (!beyondAscii)
+            beyondAscii = std::any_of(piece.begin(), piece.end(), [](char c) { return uchar(c) >= 0x80; });
+        // (The decoder works when its result is taken as a text.)
+        const QString decoded = utf8.decode(piece);
+        valid = !utf8.hasError();
+    }
+    file.seek(0);
+    return valid && beyondAscii;
+}
+
+// The template's text, to be read line by line in the code page. Templates are shipped in the code
+// page, but a user who edits one here saves it as the desktop's editors do, in UTF-8 and often with
+// its signature: read in the code page, every Chinese label of such a template printed as garbled
+// characters, and a signature made its first line an unknown command. A UTF-8 template is read as
+// UTF-8 (Chinese text in the code page is practically never valid UTF-8 as well), and the code
+// page's own signature is passed over.
+QIODevice *templateText(QFile &file, QBuffer &converted)
+{
+    const QByteArray head = file.peek(4);
+    if (head == QByteArray("\x84\x31\x95\x33", 4)) {
+        file.seek(4);
+        return &file;
+    }
+    const bool signed8 = head.startsWith("\xEF\xBB\xBF");
+    if (!signed8 && !isUtf8Text(file))
+        return &file;
+    QByteArray bytes = file.readAll();
+    if (signed8)
+        bytes.remove(0, 3);
+    converted.setData(toGb18030(QString::fromUtf8(bytes)));
+    converted.open(QIODevice::ReadOnly);
+    file.close();
+    return &converted;
+}
 
 struct DoFrame
 {
@@ -92,7 +143,10 @@ private:
     TemplateVariables m_vars;
     QString m_billText;
     QString m_reportPath, m_schedulePath;
-    QFile m_template;
+    QFile m_templateFile;
+    QBuffer m_templateBuffer;
+    // The template's lines in the code page: the file itself, or its text converted from UTF-8.
+    QIODevice *m_template = &m_templateFile;
     SpoolWriter m_report, m_schedule;
     QString m_line;
     bool m_echoSkip = false;
@@ -117,7 +171,7 @@ bool TemplateRun::nextLine(QString &line)
         line = m_loopLines.at(f.current);
         return true;
     }
-    line = ReadTextValue(m_template, QString());
+    line = ReadTextValue(*m_template, QString());
     return !line.isEmpty();
 }
 
@@ -208,7 +262,7 @@ void TemplateRun::assign(const QString &variable, const QString &value, const QS
 void TemplateRun::doLoop(QStringList &)
 {
     if (m_frames.isEmpty()) {
-        if (!ReadTplDoBlock(m_template, m_loopLines))
+        if (!ReadTplDoBlock(*m_template, m_loopLines))
             fail(QStringLiteral("Ilegal 'DO' syntax.For example none 'LOOP' responsable."));
         m_frames.append({0, int(m_loopLines.size()) - 1, 0, 0});
         return;
@@ -591,7 +645,8 @@ TemplateOutcome TemplateRun::failed(const QString &description)
 
 void TemplateRun::cleanUp()
 {
-    m_template.close();
+    m_templateFile.close();
+    m_templateBuffer.close();
     m_report.close();
     m_schedule.close();
     m_vars.clear();
@@ -604,12 +659,13 @@ TemplateOutcome TemplateRun::run(const QString &templatePath)
     if (!QFile::exists(templatePath))
         return TemplateOutcome::Missing;
     m_ui.setWaitCursor(true);
-    m_template.setFileName(templatePath);
+    m_templateFile.setFileName(templatePath);
     QFile::remove(m_reportPath);
     QFile::remove(m_schedulePath);
     try {
-        if (!m_template.open(QIODevice::ReadOnly))
+        if (!m_templateFile.open(QIODevice::ReadOnly))
             throw std::runtime_error(QStringLiteral("路径/文件访问错误: %1").arg(templatePath).toStdString());
+        m_template = templateText(m_templateFile, m_templateBuffer);
         if (!m_report.create(m_reportPath))
             throw std::runtime_error(QStringLiteral("路径/文件访问错误: %1").arg(m_reportPath).toStdString());
 
@@ -631,7 +687,7 @@ TemplateOutcome TemplateRun::run(const QString &templatePath)
         predefine(QStringLiteral("STRING"), QStringLiteral("sAFormat"), QStringLiteral("Currency"));
 
         while (!m_ended) {
-            if (m_template.atEnd() && m_frames.isEmpty())
+            if (m_template->atEnd() && m_frames.isEmpty())
                 break;
             QString line;
             if (!nextLine(line))
@@ -665,7 +721,8 @@ TemplateOutcome TemplateRun::run(const QString &templatePath)
     }
 
     QCoreApplication::processEvents();
-    m_template.close();
+    m_templateFile.close();
+    m_templateBuffer.close();
     m_report.close();
     m_vars.clear();
     m_ui.setWaitCursor(false);

@@ -1825,3 +1825,50 @@ TEST_F(TemplateRecordsTest, TextComparisonOneFollowsTheAccountSetsOrder)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A template as the text editors of a desktop save it: in the Chinese code page as shipped, or in
+// UTF-8 with or without a signature, with line ends of either kind. Each prints the same labels, a
+// loop's lines included, and asks nothing.
+TEST(TemplateFileEncodings, EveryTextFormOfOneTemplatePrintsTheSame)
+{
+    const QString text = QStringLiteral("' 入库单的模板\nDim;String;A;N\nSet;A;\"合计\"\nString;10;10;入库单\n"
+                                        "Do\nString;0;5;螺丝 规格\nExitDo\nLoop\nString;0;0;#A\n");
+    const QStringList expected{QStringLiteral("STRING;10;10;入库单;;;;"), QStringLiteral("STRING;0;5;螺丝 规格;;;;"),
+                               QStringLiteral("STRING;0;0;合计;;;;")};
+    QString crlf = text;
+    crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"code page", toGb18030(text)},
+        {"code page with its signature", QByteArray("\x84\x31\x95\x33", 4) + toGb18030(text)},
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with its signature", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"UTF-8 with its signature and CR LF", QByteArray("\xEF\xBB\xBF") + crlf.toUtf8()},
+        {"UTF-8 with its signature before a command", QByteArray("\xEF\xBB\xBF") + text.mid(text.indexOf(u'\n') + 1).toUtf8()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRunner r;
+        const QString path = r.dir.filePath(QStringLiteral("Import.tld"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, expected) << r.spool.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(r.spoolsGone());
+    }
+}
+
+
+} // namespace
+} // namespace kv::test
