@@ -1870,5 +1870,78 @@ TEST(TemplateFileEncodings, EveryTextFormOfOneTemplatePrintsTheSame)
 }
 
 
+// Files that are no sound template of this program: cut off inside a block, inside a character or
+// inside a line; holding a NUL, a line of a million characters, the bytes of a workbook; a folder of
+// the template's name. None of them hangs or ends the program: a cut block or an unknown line is
+// refused with the interpreter's own message and prints nothing, and what the file does hold prints
+// as it stands (a character cut in half is left out).
+TEST(TemplateFileEncodings, BrokenAndWrongFilesAreRefusedOrPrintWhatTheyHold)
+{
+    const QByteArray million(1000000, 'x');
+    QByteArray workbook("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    for (int i = 0; i < 4096; ++i)
+        workbook.append(char((i * 131 + 7) % 256));
+    const QByteArray cutCharacter = toGb18030(QStringLiteral("String;1;1;入库单")).chopped(1);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        TemplateOutcome outcome;
+        QStringList spool;          // when printed
+        const char *message;        // the start of the one message, when refused
+    };
+    const Case cases[] = {
+        {"cut inside a loop", toGb18030(QStringLiteral("String;1;1;头\nDo\nString;0;0;行\nExi")), TemplateOutcome::Failed,
+         {}, "Ilegal 'DO' syntax."},
+        {"cut inside an IF", toGb18030(QStringLiteral("If;1\nString;1;1;头\n")), TemplateOutcome::Failed, {},
+         "'END IF' syntax needed!"},
+        {"cut inside a character", cutCharacter, TemplateOutcome::Printed,
+         {QStringLiteral("STRING;1;1;入库;;;;")}, nullptr},
+        {"a NUL inside a text", QByteArray("String;1;1;a\0b\n", 15), TemplateOutcome::Printed,
+         {QStringLiteral("STRING;1;1;a") + QChar(0) + QStringLiteral("b;;;;")}, nullptr},
+        {"a line of a million characters", "String;1;1;" + million + "\nString;2;2;end\n", TemplateOutcome::Printed,
+         {QStringLiteral("STRING;1;1;") + QString::fromLatin1(million) + QStringLiteral(";;;;"),
+          QStringLiteral("STRING;2;2;end;;;;")},
+         nullptr},
+        {"the bytes of a workbook", workbook, TemplateOutcome::Failed, {}, "Unknown function or syntax!"},
+        {"only a signature", QByteArray("\xEF\xBB\xBF"), TemplateOutcome::Printed, {}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRunner r;
+        const QString path = r.dir.filePath(QStringLiteral("Import.tld"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), c.outcome)
+            << r.messages().join(QStringLiteral(" | ")).left(300).toStdString();
+        if (c.outcome == TemplateOutcome::Printed) {
+            EXPECT_EQ(r.plays, 1);
+            EXPECT_EQ(r.spool, c.spool) << r.spool.join(QStringLiteral(" | ")).left(300).toStdString();
+            EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).left(300).toStdString();
+        } else {
+            EXPECT_EQ(r.plays, 0);
+            ASSERT_EQ(r.ui.messages.size(), 1) << r.messages().join(QStringLiteral(" | ")).left(300).toStdString();
+            EXPECT_TRUE(r.ui.messages.first().text.startsWith(QString::fromUtf8(c.message)))
+                << r.ui.messages.first().text.left(300).toStdString();
+            EXPECT_EQ(r.ui.messages.first().icon, MsgIcon::Warning);
+        }
+        EXPECT_TRUE(r.spoolsGone());
+        EXPECT_FALSE(r.ui.waitCursor);
+    }
+
+    // A folder that has the template's name.
+    TemplateRunner r;
+    const QString folder = r.dir.filePath(QStringLiteral("Import.tld"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(RunPrintTemplate(folder, QStringLiteral("12"), r.context), TemplateOutcome::Failed);
+    EXPECT_EQ(r.plays, 0);
+    ASSERT_EQ(r.ui.messages.size(), 1);
+    EXPECT_TRUE(r.ui.messages.first().text.contains(folder)) << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(r.spoolsGone());
+    EXPECT_FALSE(r.ui.waitCursor);
+}
+
 } // namespace
 } // namespace kv::test
