@@ -770,3 +770,41 @@ TEST_F(HostFunctions, DebugDoesNothing)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Statements a stored script may carry that would write a file of their own choosing, open another
+// file as a second database, or change how the account set is kept: none of them does, and the
+// script is told why; the account set stays as it was.
+TEST_F(HostFunctions, StatementsReachingOutsideTheAccountSetAreRefused)
+{
+    const QString outside = QFileInfo(path).absolutePath() + QStringLiteral("/外面.db");
+    const QString journalBefore = value(QStringLiteral("PRAGMA journal_mode"));
+    const QString countBefore = value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表"));
+    const QString lines[] = {
+        QStringLiteral("ExcuteSQL;VACUUM INTO '%1'").arg(outside),
+        QStringLiteral("ExcuteSQL;ATTACH DATABASE '%1' AS x").arg(outside),
+        QStringLiteral("ExcuteSQL;PRAGMA journal_mode=OFF"),
+        QStringLiteral("ExcuteSQL;PRAGMA writable_schema=1"),
+        QStringLiteral("ExcuteSQL;SELECT load_extension('%1')").arg(outside),
+        QStringLiteral("GetTBLValue;货品信息表;load_extension('%1');1=1;R").arg(outside),
+    };
+    for (const QString &line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        ui.clear();
+        run({line});
+        EXPECT_FALSE(QFileInfo::exists(outside));
+        EXPECT_EQ(db->transactionDepth(), 0);
+        EXPECT_EQ(value(QStringLiteral("PRAGMA journal_mode")), journalBefore);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), countBefore);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.messages.at(0).text.startsWith(QStringLiteral("SQL 语法错误: 不支持的 SQL 语句"))
+                    || ui.messages.at(0).text.startsWith(QStringLiteral("不允许调用函数")))
+            << ui.lastMessage().toStdString();
+    }
+}
+
+} // namespace
+} // namespace kv::test
