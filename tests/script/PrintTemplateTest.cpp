@@ -17,6 +17,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -24,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <optional>
 #include <random>
 #include <string>
@@ -1941,6 +1946,68 @@ TEST(TemplateFileEncodings, BrokenAndWrongFilesAreRefusedOrPrintWhatTheyHold)
     EXPECT_TRUE(r.ui.messages.first().text.contains(folder)) << r.messages().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(r.spoolsGone());
     EXPECT_FALSE(r.ui.waitCursor);
+}
+
+
+// A long bill in a program of its own, for the test below to kill while the spools are written.
+constexpr const char *kKilledSpoolFolder = "KV_KILLED_TEMPLATE_FOLDER";
+
+TEST(TemplateKilledChild, Run)
+{
+    if (qEnvironmentVariableIsEmpty(kKilledSpoolFolder))
+        GTEST_SKIP() << "runs only as the child of the killed-template test";
+    TemplateRunner r;
+    r.context.spoolFolder = qEnvironmentVariable(kKilledSpoolFolder);
+    r.context.maxLoopPasses = 100000000;
+    r.run(QStringLiteral("Dim;Numeric;I\nSchedule;On\nString;0;0;旧明细\nSchedule;Off\nDo\nSet;I;#I+1\n"
+                         "String;#I;0;旧单据\nSchedule;Print\nExitDo;#I-50000000\nLoop\n"));
+}
+
+// The program killed while it writes a bill's spools (switched off at the wall, ended from the task
+// list) leaves them behind, cut anywhere. The next bill printed in that folder prints its own lines
+// and nothing of the old ones, a template that asks for a section it never recorded is told there is
+// none, and neither spool is left behind afterwards.
+TEST(TemplateKilled, TheNextBillPrintsNothingOfTheCutSpools)
+{
+    QTemporaryDir folder;
+    const QString report = QDir(folder.path()).filePath(reportSpoolName());
+    const QString schedule = QDir(folder.path()).filePath(scheduleSpoolName());
+    QRandomGenerator random(20261218);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kKilledSpoolFolder), folder.path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TemplateKilledChild.Run")});
+        ASSERT_TRUE(child.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (QFileInfo(report).size() < 4096 && child.state() == QProcess::Running && waited.elapsed() < 30000)
+            QThread::usleep(500);
+        QThread::msleep(random.bounded(200));
+        ASSERT_EQ(child.state(), QProcess::Running) << "the bill ended before it was killed";
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_TRUE(QFileInfo::exists(report));
+        ASSERT_TRUE(QFileInfo::exists(schedule));
+
+        TemplateRunner r;
+        r.context.spoolFolder = folder.path();
+        if (round % 2 == 0) {
+            EXPECT_EQ(r.run(QStringLiteral("String;1;1;新单据\nSchedule;Print\n")), TemplateOutcome::Failed);
+            EXPECT_EQ(r.plays, 0);
+            ASSERT_EQ(r.ui.messages.size(), 1);
+            EXPECT_TRUE(r.ui.messages.first().text.startsWith(QStringLiteral("None schedule scription available!")))
+                << r.messages().join(QStringLiteral(" | ")).toStdString();
+        } else {
+            EXPECT_EQ(r.run(QStringLiteral("String;1;1;新单据\n")), TemplateOutcome::Printed);
+            EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;1;1;新单据;;;;")});
+            EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(report));
+        EXPECT_FALSE(QFileInfo::exists(schedule));
+    }
 }
 
 } // namespace
