@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
@@ -663,7 +664,9 @@ TemplateOutcome TemplateRun::run(const QString &templatePath)
     QFile::remove(m_reportPath);
     QFile::remove(m_schedulePath);
     try {
-        if (!m_templateFile.open(QIODevice::ReadOnly))
+        // Only a file is a template: a device of that name never ends and a pipe waits for a writer,
+        // so reading either would never finish.
+        if (!QFileInfo(templatePath).isFile() || !m_templateFile.open(QIODevice::ReadOnly))
             throw std::runtime_error(QStringLiteral("路径/文件访问错误: %1").arg(templatePath).toStdString());
         m_template = templateText(m_templateFile, m_templateBuffer);
         if (!m_report.create(m_reportPath))

@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <sys/stat.h>
 #include <optional>
 #include <random>
 #include <string>
@@ -1936,16 +1937,26 @@ TEST(TemplateFileEncodings, BrokenAndWrongFilesAreRefusedOrPrintWhatTheyHold)
         EXPECT_FALSE(r.ui.waitCursor);
     }
 
-    // A folder that has the template's name.
+    // A folder that has the template's name, and names that lead to a device that never ends or to a
+    // pipe nobody writes to: reading them would never finish.
     TemplateRunner r;
     const QString folder = r.dir.filePath(QStringLiteral("Import.tld"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_EQ(RunPrintTemplate(folder, QStringLiteral("12"), r.context), TemplateOutcome::Failed);
-    EXPECT_EQ(r.plays, 0);
-    ASSERT_EQ(r.ui.messages.size(), 1);
-    EXPECT_TRUE(r.ui.messages.first().text.contains(folder)) << r.messages().join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(r.spoolsGone());
-    EXPECT_FALSE(r.ui.waitCursor);
+    const QString endless = r.dir.filePath(QStringLiteral("Export.tld"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), endless));
+    const QString pipe = r.dir.filePath(QStringLiteral("BTrans.tld"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &path : {folder, endless, pipe}) {
+        SCOPED_TRACE(path.toStdString());
+        r.ui.clear();
+        EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), TemplateOutcome::Failed);
+        EXPECT_EQ(r.plays, 0);
+        ASSERT_EQ(r.ui.messages.size(), 1);
+        EXPECT_EQ(r.ui.messages.first().text, QStringLiteral("路径/文件访问错误: ") + path);
+        EXPECT_EQ(r.ui.messages.first().icon, MsgIcon::Warning);
+        EXPECT_TRUE(r.spoolsGone());
+        EXPECT_FALSE(r.ui.waitCursor);
+    }
 }
 
 
