@@ -850,6 +850,36 @@ TEST_F(TemplateRecordsTest, TemplateQueriesRunUnderTheUserSqlRules)
     EXPECT_EQ(count.value(0).toInt(), 3);
 }
 
+// A template's queries that would write a file of their own choosing, open another file as a second
+// database, change how the account set is kept or load a library: the run fails with the reason and
+// prints nothing, no file appears and the account set is as it was.
+TEST_F(TemplateRecordsTest, QueriesReachingOutsideTheAccountSetFailTheRun)
+{
+    const QString outside = QFileInfo(path).absolutePath() + QStringLiteral("/外面.db");
+    const QString journal = db->scalar(QStringLiteral("PRAGMA journal_mode")).toString();
+    const QString queries[] = {
+        QStringLiteral("VACUUM INTO '%1'").arg(outside),
+        QStringLiteral("ATTACH DATABASE '%1' AS x").arg(outside),
+        QStringLiteral("PRAGMA journal_mode=OFF"),
+        QStringLiteral("SELECT load_extension('%1') AS N").arg(outside),
+        QStringLiteral("SELECT 1 AS N; DELETE FROM 货品信息表"),
+    };
+    for (const QString &query : queries) {
+        SCOPED_TRACE(query.toStdString());
+        TemplateRunner r(db.get());
+        EXPECT_EQ(r.run(QStringLiteral("Dim;String;V\nDim;Recordset;rs\nSet;rs;\"%1\"\nRecValue;V;rs;[N]\nString;0;0;#V\n")
+                            .arg(query)),
+                  TemplateOutcome::Failed);
+        EXPECT_EQ(r.plays, 0);
+        EXPECT_FALSE(r.ui.messages.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(outside));
+        EXPECT_TRUE(r.spoolsGone());
+        EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), journal);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")).toInt(), 3);
+        EXPECT_EQ(db->transactionDepth(), 0);
+    }
+}
+
 // Random templates: the reader must end every one with a result, never crash or hang.
 TEST(TemplateFuzz, RandomTemplatesNeverCrash)
 {
