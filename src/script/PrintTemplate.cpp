@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <stdexcept>
 
@@ -64,11 +65,12 @@ bool isUtf8Text(QIODevice &file)
 }
 
 // The template's text, to be read line by line in the code page. Templates are shipped in the code
-// page, but a user who edits one here saves it as the desktop's editors do, in UTF-8 and often with
-// its signature: read in the code page, every Chinese label of such a template printed as garbled
-// characters, and a signature made its first line an unknown command. A UTF-8 template is read as
-// UTF-8 (Chinese text in the code page is practically never valid UTF-8 as well), and the code
-// page's own signature is passed over.
+// page, but a user who edits one saves it as the editor at hand does: in UTF-8, often with its
+// signature, or in UTF-16 with its signature (the "Unicode" of the editors of the other desktop).
+// Read in the code page, every Chinese label of such a template printed as garbled characters, and
+// a signature made its first line an unknown command. A template with a signature is read in the
+// form the signature names, one without it in UTF-8 when it is UTF-8 throughout (Chinese text in the
+// code page is practically never valid UTF-8 as well); the code page's own signature is passed over.
 QIODevice *templateText(QFile &file, QBuffer &converted)
 {
     const QByteArray head = file.peek(4);
@@ -76,13 +78,15 @@ QIODevice *templateText(QFile &file, QBuffer &converted)
         file.seek(4);
         return &file;
     }
-    const bool signed8 = head.startsWith("\xEF\xBB\xBF");
-    if (!signed8 && !isUtf8Text(file))
+    std::optional<QStringConverter::Encoding> form = QStringConverter::encodingForData(head);
+    if (!form && isUtf8Text(file))
+        form = QStringConverter::Utf8;
+    if (!form)
         return &file;
-    QByteArray bytes = file.readAll();
-    if (signed8)
-        bytes.remove(0, 3);
-    converted.setData(toGb18030(QString::fromUtf8(bytes)));
+    // (The decoder passes over the signature itself.)
+    QStringDecoder decoder(*form);
+    const QString text = decoder.decode(file.readAll());
+    converted.setData(toGb18030(text));
     converted.open(QIODevice::ReadOnly);
     file.close();
     return &converted;

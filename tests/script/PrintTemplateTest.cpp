@@ -1865,9 +1865,17 @@ TEST_F(TemplateRecordsTest, TextComparisonOneFollowsTheAccountSetsOrder)
 namespace kv::test {
 namespace {
 
-// A template as the text editors of a desktop save it: in the Chinese code page as shipped, or in
-// UTF-8 with or without a signature, with line ends of either kind. Each prints the same labels, a
-// loop's lines included, and asks nothing.
+QByteArray bigEndian16(const QString &text)
+{
+    QByteArray bytes;
+    for (const QChar c : text)
+        bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    return bytes;
+}
+
+// A template as the text editors of a desktop save it: in the Chinese code page as shipped, in
+// UTF-8 with or without a signature, or in UTF-16 with its signature, with line ends of either kind.
+// Each prints the same labels, a loop's lines included, and asks nothing.
 TEST(TemplateFileEncodings, EveryTextFormOfOneTemplatePrintsTheSame)
 {
     const QString text = QStringLiteral("' 入库单的模板\nDim;String;A;N\nSet;A;\"合计\"\nString;10;10;入库单\n"
@@ -1888,6 +1896,8 @@ TEST(TemplateFileEncodings, EveryTextFormOfOneTemplatePrintsTheSame)
         {"UTF-8 with its signature", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
         {"UTF-8 with its signature and CR LF", QByteArray("\xEF\xBB\xBF") + crlf.toUtf8()},
         {"UTF-8 with its signature before a command", QByteArray("\xEF\xBB\xBF") + text.mid(text.indexOf(u'\n') + 1).toUtf8()},
+        {"UTF-16 with its signature", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(crlf.utf16()), crlf.size() * 2)},
+        {"UTF-16 big-endian with its signature", QByteArray("\xFE\xFF") + bigEndian16(text)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
