@@ -808,3 +808,62 @@ TEST_F(HostFunctions, StatementsReachingOutsideTheAccountSetAreRefused)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+// A value that a user types, or that a row holds, joined by the script into a quoted literal of its
+// statement or condition stays that literal: an answer x' OR '1'='1 finds and changes no row (where
+// it changed every goods item), a name with an apostrophe is found and written. What the author joins
+// outside a literal (a condition kept whole in a variable, a number) is SQL as before.
+TEST_F(HostFunctions, ValuesJoinedIntoQuotedLiteralsStayLiterals)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='O''Brien 螺丝' WHERE 货品编码='A01'"));
+    const QStringList lines{
+        "DIM;String;V;W;C;N",
+        "INPUTBOX;V;编码?",
+        "GetTBLValue;货品信息表;名称;\"货品编码='\"&#V&\"'\";W",
+        "ExcuteSQL;\"UPDATE 货品信息表 SET 型号='Z' WHERE 货品编码='\"&#V&\"'\"",
+        "SetTBLValue;货品信息表;单位;\"货品编码 = '\" & #V & \"'\";箱",
+        // The name read back from the row, with its apostrophe, finds that row again.
+        "GetTBLValue;货品信息表;名称;货品编码='A01';N",
+        "GetTBLValue;货品信息表;货品编码;\"名称='\"&#N&\"'\";C",
+        "SET;R;#W&\"|\"&#C",
+    };
+    struct Case
+    {
+        const char *answer;
+        const char *r;          // the name found for the answer, and the code found by the name
+        int changed;            // goods items whose model and unit the statements changed
+        int messages;
+    };
+    const Case cases[] = {
+        {"A01", "O'Brien 螺丝|A01", 1, 0},
+        {"x' OR '1'='1", "|A01", 0, 1},        // no row has that code: GetTBLValue says so
+        {"B02' OR 货品编码 LIKE '%", "|A01", 0, 1},
+        {"B02'--", "|A01", 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        ui.clear();
+        ui.answerInput(QString::fromUtf8(c.answer));
+        EXPECT_EQ(run(lines), QString::fromUtf8(c.r));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 型号='Z'")).toInt(), c.changed);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 单位='箱'")).toInt(), c.changed);
+        EXPECT_EQ(ui.messages.size(), c.messages) << shown().join(QStringLiteral(" | ")).toStdString();
+        if (c.messages)
+            EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("指定条件记录不存在!"));
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 型号='M3', 单位='个'"));
+    }
+
+    // A condition the author keeps whole in a variable, and a number joined outside any literal.
+    ui.clear();
+    EXPECT_EQ(run({"DIM;String;C;W", "DIM;Long;P", "SET;C;\"货品编码='B02'\"", "SET;P;2",
+                   "GetTBLValue;货品信息表;名称;#C;W", "SET;R;#W",
+                   "ExcuteSQL;\"UPDATE 货品信息表 SET 型号='Z' WHERE 入库单价>\"&#P"}),
+              QStringLiteral("螺母"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << shown().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(货品编码) FROM 货品信息表 WHERE 型号='Z'")), QStringLiteral("A01"));
+}
+
+} // namespace
+} // namespace kv::test
