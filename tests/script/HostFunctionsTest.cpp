@@ -11,7 +11,15 @@
 
 #include "platform/Database.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
 
 #include <ostream>
 
@@ -863,6 +871,112 @@ TEST_F(HostFunctions, ValuesJoinedIntoQuotedLiteralsStayLiterals)
               QStringLiteral("螺母"));
     EXPECT_TRUE(ui.messages.isEmpty()) << shown().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(货品编码) FROM 货品信息表 WHERE 型号='Z'")), QStringLiteral("A01"));
+}
+
+// Scripts writing the account set again and again in a program of their own, for the test below to
+// kill: each round raises every goods item's warning level by one in one statement and moves one unit
+// of stock value from one item to the other in two, reporting each round once it is written.
+constexpr const char *kKilledScriptSet = "KV_KILLED_SCRIPT_SET";
+
+TEST(HostFunctionsKilledChild, Run)
+{
+    if (qEnvironmentVariableIsEmpty(kKilledScriptSet))
+        GTEST_SKIP() << "runs only as the child of the killed-script test";
+    OpenOptions options;
+    options.password = kTestPassword;
+    auto db = Database::open(qEnvironmentVariable(kKilledScriptSet), options);
+    ScriptedUserService ui;
+    ScriptEngineSetup setup;
+    setup.ui = &ui;
+    ActionScriptEngine engine(setup);
+    engine.useDatabaseFunctions(*db, ui);
+    engine.importScripts(QStringLiteral("T:=ExcuteSQL;UPDATE 货品信息表 SET 警戒库存 = 警戒库存 + 1\r\n"
+                                        "ExcuteSQL;UPDATE 货品信息表 SET 库存总额 = 库存总额 - 1 WHERE 货品编码='A01'\r\n"
+                                        "ExcuteSQL;UPDATE 货品信息表 SET 库存总额 = 库存总额 + 1 WHERE 货品编码='B02'"));
+    for (int round = 1;; ++round) {
+        QVariantList none;
+        engine.Excute(QStringLiteral("T"), none);
+        if (!ui.messages.isEmpty()) {
+            std::printf("FAILED %s\n", qPrintable(ui.messages.first().text));
+            std::fflush(stdout);
+            return;
+        }
+        std::printf("ROUND %d\n", round);
+        std::fflush(stdout);
+    }
+}
+
+// The program killed while a document script writes (switched off at the wall, ended from the task
+// list): the reopened account set is sound, every statement is there whole or not at all (each item's
+// warning level raised as often as the others', the stock value moved between the two items adding
+// up as before), every round reported written is there, and the next script writes at once, with no
+// lock left behind.
+TEST_F(HostFunctions, KilledWhileAScriptWritesTheNextScriptFindsWholeStatementsAndNoLock)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 警戒库存 = 0, 库存总额 = 100"));
+    engine.reset();
+    db.reset();
+    QRandomGenerator random(20261218);
+    qint64 reported = 0;
+    for (int kill = 0; kill < 4; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kKilledScriptSet), path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=HostFunctionsKilledChild.Run")});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray output;
+        QElapsedTimer waited;
+        waited.start();
+        while (!output.contains("ROUND") && child.state() == QProcess::Running && waited.elapsed() < 30000) {
+            child.waitForReadyRead(100);
+            output += child.readAllStandardOutput();
+        }
+        QThread::msleep(20 + random.bounded(200));
+        ASSERT_EQ(child.state(), QProcess::Running) << output.toStdString();
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(10000));
+        output += child.readAllStandardOutput();
+        ASSERT_FALSE(output.contains("FAILED")) << output.toStdString();
+        const qsizetype last = output.lastIndexOf("ROUND ");
+        ASSERT_GE(last, 0);
+        reported += output.mid(last + 6, output.indexOf('\n', last) - last - 6).toLongLong();
+
+        OpenOptions options;
+        options.password = kTestPassword;
+        db = Database::open(path, options);
+        QString report;
+        EXPECT_TRUE(db->integrityCheck(&report)) << report.toStdString();
+        // One statement is whole: both items raised alike.
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(DISTINCT 警戒库存) FROM 货品信息表")), QStringLiteral("1"));
+        const qint64 raised = value(QStringLiteral("SELECT MIN(警戒库存) FROM 货品信息表")).toLongLong();
+        // Every reported round is there; at most the one that was running besides.
+        EXPECT_GE(raised, reported);
+        EXPECT_LE(raised, reported + 1);
+        reported = raised;
+        // Each move is two statements: the one killed between them has taken its unit from A01
+        // only. Either way no value is lost or made beyond that one unit.
+        const qint64 a = value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01'")).toLongLong();
+        const qint64 b = value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='B02'")).toLongLong();
+        EXPECT_TRUE(a + b == 200 || a + b == 199) << a << " + " << b;
+        EXPECT_LE(100 - a, raised);
+        EXPECT_GE(100 - a, raised - 1);
+
+        // The next script writes at once: no lock or marker left behind.
+        ScriptEngineSetup setup;
+        setup.ui = &ui;
+        engine = std::make_unique<ActionScriptEngine>(setup);
+        engine->useDatabaseFunctions(*db, ui);
+        ui.clear();
+        run({"SetTBLValue;货品信息表;型号;货品编码='B02';M9"});
+        EXPECT_TRUE(ui.messages.isEmpty()) << shown().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT 型号 FROM 货品信息表 WHERE 货品编码='B02'")), QStringLiteral("M9"));
+        // (The unit a killed move took from A01 alone is given to B02, so the next round starts at 200.)
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额 = 200 - (SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01') WHERE 货品编码='B02'"));
+        engine.reset();
+        db.reset();
+    }
 }
 
 } // namespace
