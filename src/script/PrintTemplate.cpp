@@ -42,26 +42,28 @@ QString needed() { return QStringLiteral("Neccessary parametre needed!"); }
 
 [[noreturn]] void fail(const QString &description) { throw TemplateFailure{description}; }
 
-// Whether the file's bytes are UTF-8 throughout, with at least one character beyond ASCII (plain
-// ASCII reads the same either way). Read in pieces, so that a large file that is no text at all is
-// not held whole; the file is left at its start.
+// Whether the file's bytes are UTF-8 throughout and hold a character of three bytes or more there (the
+// Chinese characters are). A short text in the code page can be valid UTF-8 by chance, but only as
+// characters of two bytes: 元 alone reads as an Armenian letter. Plain ASCII reads the same either way.
+// Read in pieces, so that a large file that is no text at all is not held whole; the file is left at
+// its start.
 bool isUtf8Text(QIODevice &file)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
-    bool beyondAscii = false;
+    bool wide = false;
     bool valid = true;
     while (valid && !file.atEnd()) {
         const QByteArray piece = file.read(1 << 16);
         if (piece.isEmpty())
             break;
-        if (!beyondAscii)
-            beyondAscii = std::any_of(piece.begin(), piece.end(), [](char c) { return uchar(c) >= 0x80; });
         // (The decoder works when its result is taken as a text.)
         const QString decoded = utf8.decode(piece);
         valid = !utf8.hasError();
+        if (!wide)
+            wide = std::any_of(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() >= 0x800; });
     }
     file.seek(0);
-    return valid && beyondAscii;
+    return valid && wide;
 }
 
 // The template's text, to be read line by line in the code page. Templates are shipped in the code

@@ -1913,6 +1913,17 @@ TEST(TemplateFileEncodings, EveryTextFormOfOneTemplatePrintsTheSame)
         EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(r.spoolsGone());
     }
+
+    // A label of one character in the code page whose two bytes happen to be valid UTF-8 as well
+    // (元 reads as an Armenian letter there) is still the code page's.
+    TemplateRunner r;
+    const QString path = r.dir.filePath(QStringLiteral("Import.tld"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(toGb18030(QStringLiteral("String;80;10;元\n")));
+    f.close();
+    EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), TemplateOutcome::Printed);
+    EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;80;10;元;;;;")});
 }
 
 
