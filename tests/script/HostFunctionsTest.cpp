@@ -917,7 +917,7 @@ TEST_F(HostFunctions, KilledWhileAScriptWritesTheNextScriptFindsWholeStatementsA
     engine.reset();
     db.reset();
     QRandomGenerator random(20261218);
-    qint64 reported = 0;
+    qint64 reported = 0, unitsBehind = 0;
     for (int kill = 0; kill < 4; ++kill) {
         SCOPED_TRACE(kill);
         QProcess child;
@@ -960,8 +960,12 @@ TEST_F(HostFunctions, KilledWhileAScriptWritesTheNextScriptFindsWholeStatementsA
         const qint64 a = value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01'")).toLongLong();
         const qint64 b = value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='B02'")).toLongLong();
         EXPECT_TRUE(a + b == 200 || a + b == 199) << a << " + " << b;
-        EXPECT_LE(100 - a, raised);
-        EXPECT_GE(100 - a, raised - 1);
+        // A round killed between its raise and its move leaves the value one unit short of the
+        // rounds: at most one more such unit with every kill.
+        const qint64 behind = raised - (100 - a);
+        EXPECT_GE(behind, unitsBehind);
+        EXPECT_LE(behind, unitsBehind + 1);
+        unitsBehind = behind;
 
         // The next script writes at once: no lock or marker left behind.
         ScriptEngineSetup setup;
