@@ -562,31 +562,6 @@ void ActionScriptEngine::doExitDo()
 
 // --- substitution, assignment, host functions ---
 
-namespace {
-
-// Whether SQL text ends inside a quoted literal: an odd number of apostrophes outside the brackets
-// that name a column or a table.
-bool endsInsideLiteral(const QString &sql)
-{
-    bool literal = false, bracket = false;
-    for (const QChar c : sql) {
-        if (literal) {
-            if (c == u'\'')
-                literal = false;
-        } else if (bracket) {
-            if (c == u']')
-                bracket = false;
-        } else if (c == u'\'') {
-            literal = true;
-        } else if (c == u'[') {
-            bracket = true;
-        }
-    }
-    return literal;
-}
-
-} // namespace
-
 bool ActionScriptEngine::SubstituteVariants(QString &argument, bool textMode, bool sqlText)
 {
     if (textMode && !argument.contains(u'#') && !argument.contains(u'&'))
@@ -636,7 +611,7 @@ bool ActionScriptEngine::SubstituteVariants(QString &argument, bool textMode, bo
         // x' OR '1'='1 made a statement meant for one row change them all, and a name such as
         // O'Brien made it fail.
         QString value = v->Value();
-        if (sqlText && endsInsideLiteral(result))
+        if (sqlText && endsInsideSqlLiteral(result))
             value.replace(u'\'', QStringLiteral("''"));
         result += u'"' + value + u'"';
         if (k < n) {

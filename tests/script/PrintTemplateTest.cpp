@@ -850,6 +850,26 @@ TEST_F(TemplateRecordsTest, TemplateQueriesRunUnderTheUserSqlRules)
     EXPECT_EQ(count.value(0).toInt(), 3);
 }
 
+// A value read from a row and joined into a quoted literal of a later query stays that literal: the
+// goods item named O'Brien is found by its name, where the query failed on the apostrophe and the
+// bill was not printed. A condition the template keeps whole in a variable is joined as SQL.
+TEST_F(TemplateRecordsTest, ValuesJoinedIntoQuotedLiteralsOfAQueryStayLiterals)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='O''Brien ''螺丝''' WHERE 货品编码='A01'"));
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(QStringLiteral(
+                  "Dim;String;V;C;W\nDim;Recordset;rs;rs2;rs3\n"
+                  "Set;rs;\"SELECT 名称 AS N FROM 货品信息表 WHERE 货品编码='A01'\"\nRecValue;V;rs;[N]\n"
+                  "Set;rs2;\"SELECT 货品编码 AS K FROM 货品信息表 WHERE 名称='\"&#V&\"'\"\nRecValue;C;rs2;[K]\n"
+                  "String;0;0;#C\nString;0;5;#V\n"
+                  "Set;W;\"货品编码='A02'\"\nSet;rs3;\"SELECT 名称 AS N FROM 货品信息表 WHERE \"&#W\nRecValue;C;rs3;[N]\n"
+                  "String;0;10;#C\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;A01;;;;", "STRING;0;5;O'Brien '螺丝';;;;", "STRING;0;10;垫圈;;;;"}));
+    EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+}
+
 // A template's queries that would write a file of their own choosing, open another file as a second
 // database, change how the account set is kept or load a library: the run fails with the reason and
 // prints nothing, no file appears and the account set is as it was.
