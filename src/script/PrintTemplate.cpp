@@ -18,8 +18,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace kv {
@@ -152,7 +152,8 @@ private:
     QString m_reportPath, m_schedulePath;
     QFile m_templateFile;
     QBuffer m_templateBuffer;
-    // The template's lines in the code page: the file itself, or its text converted from UTF-8.
+    // The template's lines in the code page: the file itself, or its text converted from the form
+    // the editor saved it in.
     QIODevice *m_template = &m_templateFile;
     SpoolWriter m_report, m_schedule;
     QString m_line;
