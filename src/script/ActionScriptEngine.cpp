@@ -562,7 +562,7 @@ void ActionScriptEngine::doExitDo()
 
 // --- substitution, assignment, host functions ---
 
-bool ActionScriptEngine::SubstituteVariants(QString &argument, bool textMode)
+bool ActionScriptEngine::SubstituteVariants(QString &argument, bool textMode, bool sqlText)
 {
     if (textMode && !argument.contains(u'#') && !argument.contains(u'&'))
         return true;
@@ -607,7 +607,13 @@ bool ActionScriptEngine::SubstituteVariants(QString &argument, bool textMode)
         qsizetype k = j;
         while (k < n && argument[k] == u' ')
             ++k;
-        result += u'"' + v->Value() + u'"';
+        // A value joined into a quoted literal of the script's SQL is data: a typed
+        // x' OR '1'='1 made a statement meant for one row change them all, and a name such as
+        // O'Brien made it fail.
+        QString value = v->Value();
+        if (sqlText && endsInsideSqlLiteral(result))
+            value.replace(u'\'', QStringLiteral("''"));
+        result += u'"' + value + u'"';
         if (k < n) {
             if (argument[k] != u'&')
                 return false;
@@ -721,7 +727,7 @@ void ActionScriptEngine::CallFunction()
         cVariant &parameter = parameters.Item(i);
         QString argument = written.at(i);
         if (argument.contains(u'#') || IsVariant(argument)) {
-            if (!SubstituteVariants(argument, parameter.sTyle() == 1))
+            if (!SubstituteVariants(argument, parameter.sTyle() == 1, m_functionsImpl->TakesSqlText(*function, i)))
                 throw ScriptFailure(kObjectErrorBase + 1005, QStringLiteral("Action Script"), ScriptText::IlegalExpression);
             if (parameter.sTyle() == 1)
                 argument = stripQuotes(argument);

@@ -118,7 +118,9 @@ private:
     // The value of a condition argument after IF's rules: substitution, EvalCondition, NOT.
     QString conditionValue(int conditionField, int notField);
 
-    bool SubstituteVariants(QString &argument, bool textMode);
+    // sqlText: the argument is SQL text; a value joined inside one of its quoted literals has its
+    // apostrophes doubled, so that it stays that literal.
+    bool SubstituteVariants(QString &argument, bool textMode, bool sqlText = false);
     // data: the value is what a field holds or what the user typed, stored as it is (a text with
     // "#" in it, as 1#仓, is no reference) instead of being read as script text.
     bool AssignVariant(const QString &target, QString value, bool silent, const QString &format, bool data = false);

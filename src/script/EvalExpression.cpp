@@ -125,6 +125,25 @@ bool isNumericText(const QString &text)
     return ok && std::isfinite(v);
 }
 
+bool endsInsideSqlLiteral(const QString &sql)
+{
+    bool literal = false, bracket = false;
+    for (const QChar c : sql) {
+        if (literal) {
+            if (c == u'\'')
+                literal = false;
+        } else if (bracket) {
+            if (c == u']')
+                bracket = false;
+        } else if (c == u'\'') {
+            literal = true;
+        } else if (c == u'[') {
+            bracket = true;
+        }
+    }
+    return literal;
+}
+
 qsizetype characterCount(const QString &text)
 {
     qsizetype count = text.size();

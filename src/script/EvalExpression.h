@@ -30,6 +30,11 @@ QString storedNumberText(double value);
 // an emoji), which takes two 16-bit units, is one character, as the text formats count it.
 qsizetype characterCount(const QString &text);
 
+// Whether SQL text ends inside a quoted literal: an odd number of apostrophes outside the brackets
+// that name a column or a table. A value that a script or template joins there is data, and its
+// apostrophes are doubled so that it stays that literal.
+bool endsInsideSqlLiteral(const QString &sql);
+
 // Computes + - * / and parentheses. Returns the result text, or "" when the expression is invalid
 // (never raises, never shows anything). expr is rewritten as the evaluation goes: afterwards it
 // holds the result, or after a failure the text of the pass in which the failure happened.

@@ -5,15 +5,21 @@
 #include "platform/DbError.h"
 #include "platform/LegacySupport.h"
 #include "platform/SqlDialect.h"
+#include "platform/TextUtil.h"
 #include "platform/UserService.h"
 #include "script/EvalExpression.h"
 #include "script/SpoolFile.h"
 #include "script/TemplateVariables.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace kv {
@@ -35,6 +41,58 @@ QString iep() { return QStringLiteral("Ilegal expression or parametre!"); }
 QString needed() { return QStringLiteral("Neccessary parametre needed!"); }
 
 [[noreturn]] void fail(const QString &description) { throw TemplateFailure{description}; }
+
+// Whether the file's bytes are UTF-8 throughout and hold a character of three bytes or more there (the
+// Chinese characters are). A short text in the code page can be valid UTF-8 by chance, but only as
+// characters of two bytes: 元 alone reads as an Armenian letter. Plain ASCII reads the same either way.
+// Read in pieces, so that a large file that is no text at all is not held whole; the file is left at
+// its start.
+bool isUtf8Text(QIODevice &file)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    bool wide = false;
+    bool valid = true;
+    while (valid && !file.atEnd()) {
+        const QByteArray piece = file.read(1 << 16);
+        if (piece.isEmpty())
+            break;
+        // (The decoder works when its result is taken as a text.)
+        const QString decoded = utf8.decode(piece);
+        valid = !utf8.hasError();
+        if (!wide)
+            wide = std::any_of(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() >= 0x800; });
+    }
+    file.seek(0);
+    return valid && wide;
+}
+
+// The template's text, to be read line by line in the code page. Templates are shipped in the code
+// page, but a user who edits one saves it as the editor at hand does: in UTF-8, often with its
+// signature, or in UTF-16 with its signature (the "Unicode" of the editors of the other desktop).
+// Read in the code page, every Chinese label of such a template printed as garbled characters, and
+// a signature made its first line an unknown command. A template with a signature is read in the
+// form the signature names, one without it in UTF-8 when it is UTF-8 throughout (Chinese text in the
+// code page is practically never valid UTF-8 as well); the code page's own signature is passed over.
+QIODevice *templateText(QFile &file, QBuffer &converted)
+{
+    const QByteArray head = file.peek(4);
+    if (head == QByteArray("\x84\x31\x95\x33", 4)) {
+        file.seek(4);
+        return &file;
+    }
+    std::optional<QStringConverter::Encoding> form = QStringConverter::encodingForData(head);
+    if (!form && isUtf8Text(file))
+        form = QStringConverter::Utf8;
+    if (!form)
+        return &file;
+    // (The decoder passes over the signature itself.)
+    QStringDecoder decoder(*form);
+    const QString text = decoder.decode(file.readAll());
+    converted.setData(toGb18030(text));
+    converted.open(QIODevice::ReadOnly);
+    file.close();
+    return &converted;
+}
 
 struct DoFrame
 {
@@ -92,7 +150,11 @@ private:
     TemplateVariables m_vars;
     QString m_billText;
     QString m_reportPath, m_schedulePath;
-    QFile m_template;
+    QFile m_templateFile;
+    QBuffer m_templateBuffer;
+    // The template's lines in the code page: the file itself, or its text converted from the form
+    // the editor saved it in.
+    QIODevice *m_template = &m_templateFile;
     SpoolWriter m_report, m_schedule;
     QString m_line;
     bool m_echoSkip = false;
@@ -117,7 +179,7 @@ bool TemplateRun::nextLine(QString &line)
         line = m_loopLines.at(f.current);
         return true;
     }
-    line = ReadTextValue(m_template, QString());
+    line = ReadTextValue(*m_template, QString());
     return !line.isEmpty();
 }
 
@@ -208,7 +270,7 @@ void TemplateRun::assign(const QString &variable, const QString &value, const QS
 void TemplateRun::doLoop(QStringList &)
 {
     if (m_frames.isEmpty()) {
-        if (!ReadTplDoBlock(m_template, m_loopLines))
+        if (!ReadTplDoBlock(*m_template, m_loopLines))
             fail(QStringLiteral("Ilegal 'DO' syntax.For example none 'LOOP' responsable."));
         m_frames.append({0, int(m_loopLines.size()) - 1, 0, 0});
         return;
@@ -591,7 +653,8 @@ TemplateOutcome TemplateRun::failed(const QString &description)
 
 void TemplateRun::cleanUp()
 {
-    m_template.close();
+    m_templateFile.close();
+    m_templateBuffer.close();
     m_report.close();
     m_schedule.close();
     m_vars.clear();
@@ -604,12 +667,15 @@ TemplateOutcome TemplateRun::run(const QString &templatePath)
     if (!QFile::exists(templatePath))
         return TemplateOutcome::Missing;
     m_ui.setWaitCursor(true);
-    m_template.setFileName(templatePath);
+    m_templateFile.setFileName(templatePath);
     QFile::remove(m_reportPath);
     QFile::remove(m_schedulePath);
     try {
-        if (!m_template.open(QIODevice::ReadOnly))
+        // Only a file is a template: a device of that name never ends and a pipe waits for a writer,
+        // so reading either would never finish.
+        if (!QFileInfo(templatePath).isFile() || !m_templateFile.open(QIODevice::ReadOnly))
             throw std::runtime_error(QStringLiteral("路径/文件访问错误: %1").arg(templatePath).toStdString());
+        m_template = templateText(m_templateFile, m_templateBuffer);
         if (!m_report.create(m_reportPath))
             throw std::runtime_error(QStringLiteral("路径/文件访问错误: %1").arg(m_reportPath).toStdString());
 
@@ -631,7 +697,7 @@ TemplateOutcome TemplateRun::run(const QString &templatePath)
         predefine(QStringLiteral("STRING"), QStringLiteral("sAFormat"), QStringLiteral("Currency"));
 
         while (!m_ended) {
-            if (m_template.atEnd() && m_frames.isEmpty())
+            if (m_template->atEnd() && m_frames.isEmpty())
                 break;
             QString line;
             if (!nextLine(line))
@@ -665,7 +731,8 @@ TemplateOutcome TemplateRun::run(const QString &templatePath)
     }
 
     QCoreApplication::processEvents();
-    m_template.close();
+    m_templateFile.close();
+    m_templateBuffer.close();
     m_report.close();
     m_vars.clear();
     m_ui.setWaitCursor(false);

@@ -3,6 +3,8 @@
 #include "script/EvalExpression.h"
 #include "platform/Values.h"
 
+#include <QRegularExpression>
+
 namespace kv {
 
 void cVariant::setValue(const QString &v)
@@ -36,7 +38,12 @@ cVariant *cVariants::find(const QString &key) const
 void cScriptBody::Import(const QString &script, bool shrink)
 {
     m_shrunk = shrink;
-    const QStringList lines = script.split(QStringLiteral("\r\n"));
+    // The customization window ends lines with CR LF. A script stored by another tool may end them
+    // with a line feed or a carriage return alone: read as one line, such a body ran its first
+    // statement with the rest as arguments and silently did something else. No statement can hold a
+    // line break, so each of them ends a line.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = script.split(lineEnd);
     if (!shrink) {
         m_lines = lines;
         return;

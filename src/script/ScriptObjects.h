@@ -225,6 +225,14 @@ public:
     virtual ~iEXExcute() = default;
     virtual void Excute(cFunction &funcInfo) { (void)funcInfo; }
     virtual void GetFunctions(Functions &functions) { (void)functions; }
+    // Whether the parameter at position (from 1) of the function is SQL text that the script writes:
+    // a value joined into a quoted literal there stays one literal of it.
+    virtual bool TakesSqlText(const cFunction &funcInfo, int position) const
+    {
+        (void)funcInfo;
+        (void)position;
+        return false;
+    }
 };
 
 // A failure of the engine's own: error number, source and description, as raised and reported.

@@ -284,8 +284,10 @@ bool TemplateVariables::expand(QString &text, bool textMode, bool quiet)
         } else {
             replacement = name;
         }
-        // A value the user typed stays one literal inside the template's quotes.
-        if (m_buildingQuery && userInput)
+        // A value the user typed stays one literal inside the template's quotes, and so does a value
+        // joined into a quoted literal of the query: a name read from a row (O'Brien) made the
+        // query that looks it up fail.
+        if (m_buildingQuery && (userInput || endsInsideSqlLiteral(prefix)))
             replacement.replace(QLatin1Char('\''), QStringLiteral("''"));
         if (!textMode) {
             acc = prefix + replacement;

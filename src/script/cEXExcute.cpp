@@ -198,6 +198,20 @@ void cEXExcute::GetFunctions(Functions &functions)
     functions.Add(QStringLiteral("Debug(Value as string)"));
 }
 
+// The statement of ExcuteSQL, and the source, column and condition of GetTBLValue and the condition
+// of SetTBLValue, are SQL that the script's author writes.
+bool cEXExcute::TakesSqlText(const cFunction &funcInfo, int position) const
+{
+    const QString &name = funcInfo.Name();
+    if (name == QLatin1String("ExcuteSQL"))
+        return position == 1;
+    if (name == QLatin1String("GetTBLValue"))
+        return position >= 1 && position <= 3;
+    if (name == QLatin1String("SetTBLValue"))
+        return position == 3;
+    return false;
+}
+
 void cEXExcute::Excute(cFunction &funcInfo)
 {
     cVariants &p = funcInfo.Parametres();

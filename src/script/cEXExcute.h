@@ -23,6 +23,7 @@ public:
     cEXExcute(Database &db, UserService &ui, RecordPicker pickRecord = {}, std::function<QDateTime()> clock = {});
     void Excute(cFunction &funcInfo) override;
     void GetFunctions(Functions &functions) override;
+    bool TakesSqlText(const cFunction &funcInfo, int position) const override;
 
 private:
     void GetFromList(cVariants &p);

@@ -11,7 +11,15 @@
 
 #include "platform/Database.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
 
 #include <ostream>
 
@@ -766,6 +774,213 @@ TEST_F(HostFunctions, DebugDoesNothing)
 {
     EXPECT_EQ(run({"Debug;anything", "SET;R;ok"}), QStringLiteral("ok"));
     EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Statements a stored script may carry that would write a file of their own choosing, open another
+// file as a second database, or change how the account set is kept: none of them does, and the
+// script is told why; the account set stays as it was.
+TEST_F(HostFunctions, StatementsReachingOutsideTheAccountSetAreRefused)
+{
+    const QString outside = QFileInfo(path).absolutePath() + QStringLiteral("/外面.db");
+    const QString journalBefore = value(QStringLiteral("PRAGMA journal_mode"));
+    const QString countBefore = value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表"));
+    const QString lines[] = {
+        QStringLiteral("ExcuteSQL;VACUUM INTO '%1'").arg(outside),
+        QStringLiteral("ExcuteSQL;ATTACH DATABASE '%1' AS x").arg(outside),
+        QStringLiteral("ExcuteSQL;PRAGMA journal_mode=OFF"),
+        QStringLiteral("ExcuteSQL;PRAGMA writable_schema=1"),
+        QStringLiteral("ExcuteSQL;SELECT load_extension('%1')").arg(outside),
+        QStringLiteral("GetTBLValue;货品信息表;load_extension('%1');1=1;R").arg(outside),
+    };
+    for (const QString &line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        ui.clear();
+        run({line});
+        EXPECT_FALSE(QFileInfo::exists(outside));
+        EXPECT_EQ(db->transactionDepth(), 0);
+        EXPECT_EQ(value(QStringLiteral("PRAGMA journal_mode")), journalBefore);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), countBefore);
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.messages.at(0).text.startsWith(QStringLiteral("SQL 语法错误: 不支持的 SQL 语句"))
+                    || ui.messages.at(0).text.startsWith(QStringLiteral("不允许调用函数")))
+            << ui.lastMessage().toStdString();
+    }
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+// A value that a user types, or that a row holds, joined by the script into a quoted literal of its
+// statement or condition stays that literal: an answer x' OR '1'='1 finds and changes no row (where
+// it changed every goods item), a name with an apostrophe is found and written. What the author joins
+// outside a literal (a condition kept whole in a variable, a number) is SQL as before.
+TEST_F(HostFunctions, ValuesJoinedIntoQuotedLiteralsStayLiterals)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='O''Brien 螺丝' WHERE 货品编码='A01'"));
+    const QStringList lines{
+        "DIM;String;V;W;C;N",
+        "INPUTBOX;V;编码?",
+        "GetTBLValue;货品信息表;名称;\"货品编码='\"&#V&\"'\";W",
+        "ExcuteSQL;\"UPDATE 货品信息表 SET 型号='Z' WHERE 货品编码='\"&#V&\"'\"",
+        "SetTBLValue;货品信息表;单位;\"货品编码 = '\" & #V & \"'\";箱",
+        // The name read back from the row, with its apostrophe, finds that row again.
+        "GetTBLValue;货品信息表;名称;货品编码='A01';N",
+        "GetTBLValue;货品信息表;货品编码;\"名称='\"&#N&\"'\";C",
+        "SET;R;#W&\"|\"&#C",
+    };
+    struct Case
+    {
+        const char *answer;
+        const char *r;          // the name found for the answer, and the code found by the name
+        int changed;            // goods items whose model and unit the statements changed
+        int messages;
+    };
+    const Case cases[] = {
+        {"A01", "O'Brien 螺丝|A01", 1, 0},
+        {"x' OR '1'='1", "|A01", 0, 1},        // no row has that code: GetTBLValue says so
+        {"B02' OR 货品编码 LIKE '%", "|A01", 0, 1},
+        {"B02'--", "|A01", 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        ui.clear();
+        ui.answerInput(QString::fromUtf8(c.answer));
+        EXPECT_EQ(run(lines), QString::fromUtf8(c.r));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 型号='Z'")).toInt(), c.changed);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 单位='箱'")).toInt(), c.changed);
+        EXPECT_EQ(ui.messages.size(), c.messages) << shown().join(QStringLiteral(" | ")).toStdString();
+        if (c.messages)
+            EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("指定条件记录不存在!"));
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 型号='M3', 单位='个'"));
+    }
+
+    // A condition the author keeps whole in a variable, and a number joined outside any literal.
+    ui.clear();
+    EXPECT_EQ(run({"DIM;String;C;W", "DIM;Long;P", "SET;C;\"货品编码='B02'\"", "SET;P;2",
+                   "GetTBLValue;货品信息表;名称;#C;W", "SET;R;#W",
+                   "ExcuteSQL;\"UPDATE 货品信息表 SET 型号='Z' WHERE 入库单价>\"&#P"}),
+              QStringLiteral("螺母"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << shown().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(货品编码) FROM 货品信息表 WHERE 型号='Z'")), QStringLiteral("A01"));
+}
+
+// Scripts writing the account set again and again in a program of their own, for the test below to
+// kill: each round raises every goods item's warning level by one in one statement and moves one unit
+// of stock value from one item to the other in two, reporting each round once it is written.
+constexpr const char *kKilledScriptSet = "KV_KILLED_SCRIPT_SET";
+
+TEST(HostFunctionsKilledChild, Run)
+{
+    if (qEnvironmentVariableIsEmpty(kKilledScriptSet))
+        GTEST_SKIP() << "runs only as the child of the killed-script test";
+    OpenOptions options;
+    options.password = kTestPassword;
+    auto db = Database::open(qEnvironmentVariable(kKilledScriptSet), options);
+    ScriptedUserService ui;
+    ScriptEngineSetup setup;
+    setup.ui = &ui;
+    ActionScriptEngine engine(setup);
+    engine.useDatabaseFunctions(*db, ui);
+    engine.importScripts(QStringLiteral("T:=ExcuteSQL;UPDATE 货品信息表 SET 警戒库存 = 警戒库存 + 1\r\n"
+                                        "ExcuteSQL;UPDATE 货品信息表 SET 库存总额 = 库存总额 - 1 WHERE 货品编码='A01'\r\n"
+                                        "ExcuteSQL;UPDATE 货品信息表 SET 库存总额 = 库存总额 + 1 WHERE 货品编码='B02'"));
+    for (int round = 1;; ++round) {
+        QVariantList none;
+        engine.Excute(QStringLiteral("T"), none);
+        if (!ui.messages.isEmpty()) {
+            std::printf("FAILED %s\n", qPrintable(ui.messages.first().text));
+            std::fflush(stdout);
+            return;
+        }
+        std::printf("ROUND %d\n", round);
+        std::fflush(stdout);
+    }
+}
+
+// The program killed while a document script writes (switched off at the wall, ended from the task
+// list): the reopened account set is sound, every statement is there whole or not at all (each item's
+// warning level raised as often as the others', the stock value moved between the two items adding
+// up as before), every round reported written is there, and the next script writes at once, with no
+// lock left behind.
+TEST_F(HostFunctions, KilledWhileAScriptWritesTheNextScriptFindsWholeStatementsAndNoLock)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 警戒库存 = 0, 库存总额 = 100"));
+    engine.reset();
+    db.reset();
+    QRandomGenerator random(20261218);
+    qint64 reported = 0, unitsBehind = 0;
+    for (int kill = 0; kill < 4; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kKilledScriptSet), path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=HostFunctionsKilledChild.Run")});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray output;
+        QElapsedTimer waited;
+        waited.start();
+        while (!output.contains("ROUND") && child.state() == QProcess::Running && waited.elapsed() < 30000) {
+            child.waitForReadyRead(100);
+            output += child.readAllStandardOutput();
+        }
+        QThread::msleep(20 + random.bounded(200));
+        ASSERT_EQ(child.state(), QProcess::Running) << output.toStdString();
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(10000));
+        output += child.readAllStandardOutput();
+        ASSERT_FALSE(output.contains("FAILED")) << output.toStdString();
+        const qsizetype last = output.lastIndexOf("ROUND ");
+        ASSERT_GE(last, 0);
+        reported += output.mid(last + 6, output.indexOf('\n', last) - last - 6).toLongLong();
+
+        OpenOptions options;
+        options.password = kTestPassword;
+        db = Database::open(path, options);
+        QString report;
+        EXPECT_TRUE(db->integrityCheck(&report)) << report.toStdString();
+        // One statement is whole: both items raised alike.
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(DISTINCT 警戒库存) FROM 货品信息表")), QStringLiteral("1"));
+        const qint64 raised = value(QStringLiteral("SELECT MIN(警戒库存) FROM 货品信息表")).toLongLong();
+        // Every reported round is there; at most the one that was running besides.
+        EXPECT_GE(raised, reported);
+        EXPECT_LE(raised, reported + 1);
+        reported = raised;
+        // Each move is two statements: the one killed between them has taken its unit from A01
+        // only. Either way no value is lost or made beyond that one unit.
+        const qint64 a = value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01'")).toLongLong();
+        const qint64 b = value(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='B02'")).toLongLong();
+        EXPECT_TRUE(a + b == 200 || a + b == 199) << a << " + " << b;
+        // A round killed between its raise and its move leaves the value one unit short of the
+        // rounds: at most one more such unit with every kill.
+        const qint64 behind = raised - (100 - a);
+        EXPECT_GE(behind, unitsBehind);
+        EXPECT_LE(behind, unitsBehind + 1);
+        unitsBehind = behind;
+
+        // The next script writes at once: no lock or marker left behind.
+        ScriptEngineSetup setup;
+        setup.ui = &ui;
+        engine = std::make_unique<ActionScriptEngine>(setup);
+        engine->useDatabaseFunctions(*db, ui);
+        ui.clear();
+        run({"SetTBLValue;货品信息表;型号;货品编码='B02';M9"});
+        EXPECT_TRUE(ui.messages.isEmpty()) << shown().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT 型号 FROM 货品信息表 WHERE 货品编码='B02'")), QStringLiteral("M9"));
+        // (The unit a killed move took from A01 alone is given to B02, so the next round starts at 200.)
+        db->exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额 = 200 - (SELECT 库存总额 FROM 货品信息表 WHERE 货品编码='A01') WHERE 货品编码='B02'"));
+        engine.reset();
+        db.reset();
+    }
 }
 
 } // namespace

@@ -17,6 +17,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -24,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <sys/stat.h>
 #include <optional>
 #include <random>
 #include <string>
@@ -842,6 +848,56 @@ TEST_F(TemplateRecordsTest, TemplateQueriesRunUnderTheUserSqlRules)
     QSqlQuery count = db->exec(QStringLiteral("SELECT count(*) FROM 货品信息表"));
     ASSERT_TRUE(count.next());
     EXPECT_EQ(count.value(0).toInt(), 3);
+}
+
+// A value read from a row and joined into a quoted literal of a later query stays that literal: the
+// goods item named O'Brien is found by its name, where the query failed on the apostrophe and the
+// bill was not printed. A condition the template keeps whole in a variable is joined as SQL.
+TEST_F(TemplateRecordsTest, ValuesJoinedIntoQuotedLiteralsOfAQueryStayLiterals)
+{
+    db->exec(QStringLiteral("UPDATE 货品信息表 SET 名称='O''Brien ''螺丝''' WHERE 货品编码='A01'"));
+    TemplateRunner r(db.get());
+    ASSERT_EQ(r.run(QStringLiteral(
+                  "Dim;String;V;C;W\nDim;Recordset;rs;rs2;rs3\n"
+                  "Set;rs;\"SELECT 名称 AS N FROM 货品信息表 WHERE 货品编码='A01'\"\nRecValue;V;rs;[N]\n"
+                  "Set;rs2;\"SELECT 货品编码 AS K FROM 货品信息表 WHERE 名称='\"&#V&\"'\"\nRecValue;C;rs2;[K]\n"
+                  "String;0;0;#C\nString;0;5;#V\n"
+                  "Set;W;\"货品编码='A02'\"\nSet;rs3;\"SELECT 名称 AS N FROM 货品信息表 WHERE \"&#W\nRecValue;C;rs3;[N]\n"
+                  "String;0;10;#C\n")),
+              TemplateOutcome::Printed)
+        << r.messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(r.spool, (QStringList{"STRING;0;0;A01;;;;", "STRING;0;5;O'Brien '螺丝';;;;", "STRING;0;10;垫圈;;;;"}));
+    EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+}
+
+// A template's queries that would write a file of their own choosing, open another file as a second
+// database, change how the account set is kept or load a library: the run fails with the reason and
+// prints nothing, no file appears and the account set is as it was.
+TEST_F(TemplateRecordsTest, QueriesReachingOutsideTheAccountSetFailTheRun)
+{
+    const QString outside = QFileInfo(path).absolutePath() + QStringLiteral("/外面.db");
+    const QString journal = db->scalar(QStringLiteral("PRAGMA journal_mode")).toString();
+    const QString queries[] = {
+        QStringLiteral("VACUUM INTO '%1'").arg(outside),
+        QStringLiteral("ATTACH DATABASE '%1' AS x").arg(outside),
+        QStringLiteral("PRAGMA journal_mode=OFF"),
+        QStringLiteral("SELECT load_extension('%1') AS N").arg(outside),
+        QStringLiteral("SELECT 1 AS N; DELETE FROM 货品信息表"),
+    };
+    for (const QString &query : queries) {
+        SCOPED_TRACE(query.toStdString());
+        TemplateRunner r(db.get());
+        EXPECT_EQ(r.run(QStringLiteral("Dim;String;V\nDim;Recordset;rs\nSet;rs;\"%1\"\nRecValue;V;rs;[N]\nString;0;0;#V\n")
+                            .arg(query)),
+                  TemplateOutcome::Failed);
+        EXPECT_EQ(r.plays, 0);
+        EXPECT_FALSE(r.ui.messages.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(outside));
+        EXPECT_TRUE(r.spoolsGone());
+        EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), journal);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")).toInt(), 3);
+        EXPECT_EQ(db->transactionDepth(), 0);
+    }
 }
 
 // Random templates: the reader must end every one with a result, never crash or hang.
@@ -1820,6 +1876,219 @@ TEST_F(TemplateRecordsTest, TextComparisonOneFollowsTheAccountSetsOrder)
             EXPECT_EQ(db->scalar(QStringLiteral("SELECT 名称 FROM 名单 ORDER BY 名称 LIMIT 1")).toString(),
                       QString::fromUtf8(c.sign < 0 ? c.a : c.b));
         }
+    }
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+QByteArray bigEndian16(const QString &text)
+{
+    QByteArray bytes;
+    for (const QChar c : text)
+        bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    return bytes;
+}
+
+// A template as the text editors of a desktop save it: in the Chinese code page as shipped, in
+// UTF-8 with or without a signature, or in UTF-16 with its signature, with line ends of either kind.
+// Each prints the same labels, a loop's lines included, and asks nothing.
+TEST(TemplateFileEncodings, EveryTextFormOfOneTemplatePrintsTheSame)
+{
+    const QString text = QStringLiteral("' 入库单的模板\nDim;String;A;N\nSet;A;\"合计\"\nString;10;10;入库单\n"
+                                        "Do\nString;0;5;螺丝 规格\nExitDo\nLoop\nString;0;0;#A\n");
+    const QStringList expected{QStringLiteral("STRING;10;10;入库单;;;;"), QStringLiteral("STRING;0;5;螺丝 规格;;;;"),
+                               QStringLiteral("STRING;0;0;合计;;;;")};
+    QString crlf = text;
+    crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"code page", toGb18030(text)},
+        {"code page with its signature", QByteArray("\x84\x31\x95\x33", 4) + toGb18030(text)},
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with its signature", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"UTF-8 with its signature and CR LF", QByteArray("\xEF\xBB\xBF") + crlf.toUtf8()},
+        {"UTF-8 with its signature before a command", QByteArray("\xEF\xBB\xBF") + text.mid(text.indexOf(u'\n') + 1).toUtf8()},
+        {"UTF-16 with its signature", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(crlf.utf16()), crlf.size() * 2)},
+        {"UTF-16 big-endian with its signature", QByteArray("\xFE\xFF") + bigEndian16(text)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRunner r;
+        const QString path = r.dir.filePath(QStringLiteral("Import.tld"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), TemplateOutcome::Printed)
+            << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r.spool, expected) << r.spool.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(r.spoolsGone());
+    }
+
+    // A label of one character in the code page whose two bytes happen to be valid UTF-8 as well
+    // (元 reads as an Armenian letter there) is still the code page's.
+    TemplateRunner r;
+    const QString path = r.dir.filePath(QStringLiteral("Import.tld"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(toGb18030(QStringLiteral("String;80;10;元\n")));
+    f.close();
+    EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), TemplateOutcome::Printed);
+    EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;80;10;元;;;;")});
+}
+
+
+// Files that are no sound template of this program: cut off inside a block, inside a character or
+// inside a line; holding a NUL, a line of a million characters, the bytes of a workbook; a folder of
+// the template's name. None of them hangs or ends the program: a cut block or an unknown line is
+// refused with the interpreter's own message and prints nothing, and what the file does hold prints
+// as it stands (a character cut in half is left out).
+TEST(TemplateFileEncodings, BrokenAndWrongFilesAreRefusedOrPrintWhatTheyHold)
+{
+    const QByteArray million(1000000, 'x');
+    QByteArray workbook("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    for (int i = 0; i < 4096; ++i)
+        workbook.append(char((i * 131 + 7) % 256));
+    const QByteArray cutCharacter = toGb18030(QStringLiteral("String;1;1;入库单")).chopped(1);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        TemplateOutcome outcome;
+        QStringList spool;          // when printed
+        const char *message;        // the start of the one message, when refused
+    };
+    const Case cases[] = {
+        {"cut inside a loop", toGb18030(QStringLiteral("String;1;1;头\nDo\nString;0;0;行\nExi")), TemplateOutcome::Failed,
+         {}, "Ilegal 'DO' syntax."},
+        {"cut inside an IF", toGb18030(QStringLiteral("If;1\nString;1;1;头\n")), TemplateOutcome::Failed, {},
+         "'END IF' syntax needed!"},
+        {"cut inside a character", cutCharacter, TemplateOutcome::Printed,
+         {QStringLiteral("STRING;1;1;入库;;;;")}, nullptr},
+        {"a NUL inside a text", QByteArray("String;1;1;a\0b\n", 15), TemplateOutcome::Printed,
+         {QStringLiteral("STRING;1;1;a") + QChar(0) + QStringLiteral("b;;;;")}, nullptr},
+        {"a line of a million characters", "String;1;1;" + million + "\nString;2;2;end\n", TemplateOutcome::Printed,
+         {QStringLiteral("STRING;1;1;") + QString::fromLatin1(million) + QStringLiteral(";;;;"),
+          QStringLiteral("STRING;2;2;end;;;;")},
+         nullptr},
+        {"the bytes of a workbook", workbook, TemplateOutcome::Failed, {}, "Unknown function or syntax!"},
+        {"only a signature", QByteArray("\xEF\xBB\xBF"), TemplateOutcome::Printed, {}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRunner r;
+        const QString path = r.dir.filePath(QStringLiteral("Import.tld"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), c.outcome)
+            << r.messages().join(QStringLiteral(" | ")).left(300).toStdString();
+        if (c.outcome == TemplateOutcome::Printed) {
+            EXPECT_EQ(r.plays, 1);
+            EXPECT_EQ(r.spool, c.spool) << r.spool.join(QStringLiteral(" | ")).left(300).toStdString();
+            EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).left(300).toStdString();
+        } else {
+            EXPECT_EQ(r.plays, 0);
+            ASSERT_EQ(r.ui.messages.size(), 1) << r.messages().join(QStringLiteral(" | ")).left(300).toStdString();
+            EXPECT_TRUE(r.ui.messages.first().text.startsWith(QString::fromUtf8(c.message)))
+                << r.ui.messages.first().text.left(300).toStdString();
+            EXPECT_EQ(r.ui.messages.first().icon, MsgIcon::Warning);
+        }
+        EXPECT_TRUE(r.spoolsGone());
+        EXPECT_FALSE(r.ui.waitCursor);
+    }
+
+    // A folder that has the template's name, and names that lead to a device that never ends or to a
+    // pipe nobody writes to: reading them would never finish.
+    TemplateRunner r;
+    const QString folder = r.dir.filePath(QStringLiteral("Import.tld"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString endless = r.dir.filePath(QStringLiteral("Export.tld"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), endless));
+    const QString pipe = r.dir.filePath(QStringLiteral("BTrans.tld"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &path : {folder, endless, pipe}) {
+        SCOPED_TRACE(path.toStdString());
+        r.ui.clear();
+        EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("12"), r.context), TemplateOutcome::Failed);
+        EXPECT_EQ(r.plays, 0);
+        ASSERT_EQ(r.ui.messages.size(), 1);
+        EXPECT_EQ(r.ui.messages.first().text, QStringLiteral("路径/文件访问错误: ") + path);
+        EXPECT_EQ(r.ui.messages.first().icon, MsgIcon::Warning);
+        EXPECT_TRUE(r.spoolsGone());
+        EXPECT_FALSE(r.ui.waitCursor);
+    }
+}
+
+
+// A long bill in a program of its own, for the test below to kill while the spools are written.
+constexpr const char *kKilledSpoolFolder = "KV_KILLED_TEMPLATE_FOLDER";
+
+TEST(TemplateKilledChild, Run)
+{
+    if (qEnvironmentVariableIsEmpty(kKilledSpoolFolder))
+        GTEST_SKIP() << "runs only as the child of the killed-template test";
+    TemplateRunner r;
+    r.context.spoolFolder = qEnvironmentVariable(kKilledSpoolFolder);
+    r.context.maxLoopPasses = 100000000;
+    r.run(QStringLiteral("Dim;Numeric;I\nSchedule;On\nString;0;0;旧明细\nSchedule;Off\nDo\nSet;I;#I+1\n"
+                         "String;#I;0;旧单据\nSchedule;Print\nExitDo;#I-50000000\nLoop\n"));
+}
+
+// The program killed while it writes a bill's spools (switched off at the wall, ended from the task
+// list) leaves them behind, cut anywhere. The next bill printed in that folder prints its own lines
+// and nothing of the old ones, a template that asks for a section it never recorded is told there is
+// none, and neither spool is left behind afterwards.
+TEST(TemplateKilled, TheNextBillPrintsNothingOfTheCutSpools)
+{
+    QTemporaryDir folder;
+    const QString report = QDir(folder.path()).filePath(reportSpoolName());
+    const QString schedule = QDir(folder.path()).filePath(scheduleSpoolName());
+    QRandomGenerator random(20261218);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kKilledSpoolFolder), folder.path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TemplateKilledChild.Run")});
+        ASSERT_TRUE(child.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (QFileInfo(report).size() < 4096 && child.state() == QProcess::Running && waited.elapsed() < 30000)
+            QThread::usleep(500);
+        QThread::msleep(random.bounded(200));
+        ASSERT_EQ(child.state(), QProcess::Running) << "the bill ended before it was killed";
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_TRUE(QFileInfo::exists(report));
+        ASSERT_TRUE(QFileInfo::exists(schedule));
+
+        TemplateRunner r;
+        r.context.spoolFolder = folder.path();
+        if (round % 2 == 0) {
+            EXPECT_EQ(r.run(QStringLiteral("String;1;1;新单据\nSchedule;Print\n")), TemplateOutcome::Failed);
+            EXPECT_EQ(r.plays, 0);
+            ASSERT_EQ(r.ui.messages.size(), 1);
+            EXPECT_TRUE(r.ui.messages.first().text.startsWith(QStringLiteral("None schedule scription available!")))
+                << r.messages().join(QStringLiteral(" | ")).toStdString();
+        } else {
+            EXPECT_EQ(r.run(QStringLiteral("String;1;1;新单据\n")), TemplateOutcome::Printed);
+            EXPECT_EQ(r.spool, QStringList{QStringLiteral("STRING;1;1;新单据;;;;")});
+            EXPECT_TRUE(r.ui.messages.isEmpty()) << r.messages().join(QStringLiteral(" | ")).toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(report));
+        EXPECT_FALSE(QFileInfo::exists(schedule));
     }
 }
 

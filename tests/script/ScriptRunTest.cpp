@@ -464,3 +464,41 @@ TEST_F(ScriptOnEveryDesktop, RunsEveryCaseAlike)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A stored script whose lines another tool wrote with other line ends: line feeds alone (a tool or
+// an editor of this desktop), carriage returns alone, or a mix. Each line is still one statement, as
+// the customization window's own text with CR LF: the procedure computes the same R, where the
+// whole body was read as one line and left R without its value.
+TEST_F(ScriptFixture, LinesEndedAsOtherToolsEndThemRunOneByOne)
+{
+    const QStringList lines{"' 数量的两倍", "DIM;Long;I", "SET;I;5", "", "IF;#I>3", "SET;R;#I*2", "ENDIF"};
+    struct Case
+    {
+        const char *name;
+        QString end;
+    };
+    const Case cases[] = {
+        {"CR LF", QStringLiteral("\r\n")},
+        {"LF", QStringLiteral("\n")},
+        {"CR", QStringLiteral("\r")},
+        {"LF CR", QStringLiteral("\n\r")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        engine->importScripts(QStringLiteral("T(R As Numeric):=") + lines.join(c.end) + QChar(0)
+                              + QStringLiteral("U(R):=SET;R;\"a\"") + c.end + QStringLiteral("SET;R;#R&\"b\""));
+        QVariantList none;
+        engine->Excute(QStringLiteral("T"), none);
+        EXPECT_EQ(engine->parameterValue(QStringLiteral("R")), QStringLiteral("10"));
+        engine->Excute(QStringLiteral("U"), none);
+        EXPECT_EQ(engine->parameterValue(QStringLiteral("R")), QStringLiteral("ab"));
+        EXPECT_EQ(shown(), QStringList{});
+    }
+}
+
+} // namespace
+} // namespace kv::test

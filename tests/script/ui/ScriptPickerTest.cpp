@@ -139,5 +139,57 @@ TEST_F(ScriptPicker, AFailingPickerSaysWhyOnceAndLeavesTheIDAsItWas)
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// Table and key names that a stored script crafted to be statements of their own: no picker opens
+// over them, the user is told the name is not found, and the table keeps its rows; a search text
+// holding quotes and SQL words is only a search text.
+TEST_F(ScriptPicker, CraftedNamesAreNoStatements)
+{
+    db->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 名称) VALUES ('A01', '螺丝'), ('B02', '螺母')"));
+    const struct
+    {
+        const char *table, *field;
+    } crafted[] = {
+        {"货品信息表 UNION SELECT Demo, ID FROM 系统信息表", "货品编码"},
+        {"货品信息表 WHERE 1=1 OR 货品编码", "货品编码"},
+        {"[货品信息表]] UNION SELECT Demo FROM [系统信息表]", "货品编码"},
+        {"货品信息表", "货品编码 FROM 货品信息表 UNION SELECT Demo FROM 系统信息表 --"},
+        {"货品信息表", "货品编码\" FROM 系统信息表 --"},
+        {"../../etc/passwd", "ID"},
+    };
+    for (const auto &c : crafted) {
+        SCOPED_TRACE(c.table + std::string("/") + c.field);
+        ui.clear();
+        auto opened = std::make_shared<bool>(false);
+        onModal<frmTrack>([opened](frmTrack *d) {
+            *opened = true;
+            d->CancelButton->click();
+        });
+        engine->importScripts(QStringLiteral("T(R):=DIM;Long;ID\r\nDIM;String;V\r\nSET;ID;5\r\nSET;V;\"B0\"\r\n"
+                                             "GetFromList;%1;%2;#V;#ID\r\nSET;R;#V&\"/\"&#ID")
+                                  .arg(QString::fromUtf8(c.table), QString::fromUtf8(c.field)));
+        QVariantList none;
+        engine->Excute(QStringLiteral("T"), none);
+        dropPendingModalAnswers();
+        EXPECT_FALSE(*opened);
+        EXPECT_EQ(engine->parameterValue(QStringLiteral("R")), QStringLiteral("/5"));
+        ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(ui.messages.at(0).text.startsWith(QStringLiteral("找不到对象"))
+                    || ui.messages.at(0).text.startsWith(QStringLiteral("参数不足。找不到字段")))
+            << ui.lastMessage().toStdString();
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")).toInt(), 2);
+    }
+
+    // A search text of quotes and SQL words finds nothing and changes nothing.
+    ui.clear();
+    seen.clear();
+    EXPECT_EQ(runPicking({"DIM;Long;ID", "DIM;String;V", "SET;V;\"' OR '1'='1\"", "GetFromList;货品信息表;货品编码;#V;ID",
+                          "SET;R;#V&\"/\"&#ID"},
+                         QStringLiteral("A01")),
+              QStringLiteral("/0"));
+    EXPECT_FALSE(seen.contains(QStringLiteral("A01")));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")).toInt(), 2);
+}
+
 } // namespace
 } // namespace kv::test
