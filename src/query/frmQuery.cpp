@@ -342,13 +342,29 @@ void frmQuery::lstTables_Click()
 
 QString frmQuery::SplitFieldName(QString text, int part)
 {
-    const qsizetype first = text.indexOf(QLatin1Char('.'));
-    if (first >= 0 && text.indexOf(QLatin1Char('.'), first + 1) >= 0)
-        StripQualifier(text);
-    const qsizetype dot = text.indexOf(QLatin1Char('.'));
-    if (dot < 0)
+    // A full stop inside brackets belongs to the name it stands in: a query or a column another tool
+    // named "..\报表" or "a.b" is written [..\报表] and parts nowhere.
+    const auto dots = [](const QString &t) {
+        QList<qsizetype> at;
+        bool bracket = false;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            if (t.at(i) == QLatin1Char('['))
+                bracket = true;
+            else if (t.at(i) == QLatin1Char(']'))
+                bracket = false;
+            else if (t.at(i) == QLatin1Char('.') && !bracket)
+                at << i;
+        }
+        return at;
+    };
+    QList<qsizetype> at = dots(text);
+    if (at.size() >= 2) {
+        text = text.mid(at.first() + 1);
+        at = dots(text);
+    }
+    if (at.isEmpty())
         return part == 0 ? QString() : text;
-    return part == 0 ? text.left(dot) : text.mid(dot + 1);
+    return part == 0 ? text.left(at.first()) : text.mid(at.first() + 1);
 }
 
 int frmQuery::entryOfSource(const QString &source) const
