@@ -516,7 +516,7 @@ BuiltSql BuildSQL(const QueryForm &form)
         // A line break parts two words as a blank does: a text box here ends its lines with a line
         // feed alone, and "'电视'\nAnd" must still split at the And.
         criteria = joinLines(criteria);
-        if (criteria.size() > 32767)
+        if (criteria.size() > kMaxCriteriaLength)
             return {{}, QStringLiteral("查询条件太长!"), BuiltSql::Fault::Condition};
         if (form.directSql) {
             if (!criteria.endsWith(QLatin1Char(';')))

@@ -77,6 +77,9 @@ struct QueryForm
 
 inline const QString kNoneChoice = QStringLiteral("（无）");
 
+// The longest condition text a statement is assembled from (the "AND " put in front counted).
+constexpr qsizetype kMaxCriteriaLength = 32767;
+
 struct BuiltSql
 {
     // The part of the window the user corrects when nothing was built.

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QPointer>
@@ -32,10 +33,35 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace kv {
 
 namespace {
+
+// The condition box takes no paste or drop beyond the longest condition a statement is assembled
+// from: a column of a file pasted whole (a line of a million characters) is refused at once,
+// instead of the window freezing while the box lays it out, only for the run to refuse it after.
+class CriteriaBox : public QPlainTextEdit
+{
+public:
+    CriteriaBox(QWidget *parent, std::function<void()> tooLong) : QPlainTextEdit(parent), m_tooLong(std::move(tooLong)) {}
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        const qsizetype replaced = textCursor().selectedText().size();
+        if (source && source->hasText()
+            && toPlainText().size() - replaced + source->text().size() > kMaxCriteriaLength) {
+            m_tooLong();
+            return;
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    std::function<void()> m_tooLong;
+};
 
 // The program's messages and questions, with this window's own status line.
 class WindowStatus : public UserService
@@ -159,7 +185,10 @@ frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     hint->setWordWrap(true);
     grid->addWidget(hint, 5, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("查询条件:"), frame), 6, 0);
-    txtCriteria = new QPlainTextEdit(frame);
+    txtCriteria = new CriteriaBox(frame, [this] {
+        m_status->message(QStringLiteral("查询条件太长!条件最多可有 %1 个字符,粘贴的文本没有加入。").arg(kMaxCriteriaLength),
+                          MsgIcon::Warning);
+    });
     txtCriteria->setObjectName(QStringLiteral("txtCriteria"));
     // Tab leads on to the buttons below: a tab typed into the condition would only end up in the
     // statement, and the keyboard user could not get past the box.
