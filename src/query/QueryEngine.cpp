@@ -248,7 +248,8 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
         // A typed sort list becomes part of the statement: only result columns may stand here, by
         // their names or by what the statement itself names them for.
         const QString column = sortColumnOf(statement, item, columns);
-        if (column.isEmpty()) {
+        // A column no statement can name (a "]" in it) would turn the sort into part of the statement.
+        if (column.isEmpty() || !CanBracketName(column)) {
             if (bad)
                 *bad = item;
             return {};

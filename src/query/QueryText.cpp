@@ -371,6 +371,12 @@ QString BracketName(const QString &name)
     return plain ? name : QLatin1Char('[') + name + QLatin1Char(']');
 }
 
+bool CanBracketName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('[')) && !name.contains(QLatin1Char(']'))
+           && !name.contains(QLatin1Char('\n'));
+}
+
 QString StripQualifier(QString &text)
 {
     const qsizetype dot = text.indexOf(QLatin1Char('.'));

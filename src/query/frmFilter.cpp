@@ -148,7 +148,10 @@ void frmFilter::cboTables_Click()
         m_ws.ui().message(e.message(), MsgIcon::Warning);
     }
     for (const ResultField &f : entry.fields)
-        if (!f.name.contains(QLatin1String("ID"), Qt::CaseInsensitive) && f.name != QLatin1String("_RowKey"))
+        // A column no statement can name ("a] OR [b", from a query another tool saved) is not offered:
+        // written in brackets, its name would become part of the condition.
+        if (!f.name.contains(QLatin1String("ID"), Qt::CaseInsensitive) && f.name != QLatin1String("_RowKey")
+            && CanBracketName(f.name))
             cboField->addItem(f.name);
     if (cboField->count() > 0)
         cboField->setCurrentIndex(0);

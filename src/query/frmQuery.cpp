@@ -286,8 +286,12 @@ QString frmQuery::rowSourceSql(int row) const
 {
     const QListWidgetItem *item = lstTables->item(row);
     const int data = item->data(Qt::UserRole).toInt();
-    if (data < 0)
+    if (data < 0) {
+        if (!CanBracketName(item->text()))
+            throw DbError(DbErr::SyntaxError, QStringLiteral("查询名称 '") + item->text()
+                                                  + QStringLiteral("' 中有方括号或换行,不能读取。可删除该查询或在其他程序中改名。"));
         return QStringLiteral("SELECT * FROM ") + BracketName(item->text()) + QLatin1Char(';');
+    }
     // The entry names its table: the index it was listed under moves when a table is added or
     // dropped while the window is open.
     Database &db = m_ws.core.CurrentDB.get();
@@ -347,7 +351,9 @@ void frmQuery::lstTables_Click()
             m_fieldsRow = row;
             for (const ResultField &f : m_fields) {
                 // Link columns are known by their own names; the source's name may hold "id" too.
-                if (f.name.contains(QLatin1String("ID"), Qt::CaseInsensitive))
+                // A column no statement can name is not offered: its name would become part of the
+                // statement.
+                if (f.name.contains(QLatin1String("ID"), Qt::CaseInsensitive) || !CanBracketName(f.name))
                     continue;
                 const QString text = source + QLatin1Char('.') + BracketName(f.name);
                 cboField->addItem(text);

@@ -109,6 +109,7 @@ TEST_F(QueryCraftedNames, AQueryNoStatementCanNameIsRefusedAndCanBeDeleted)
         ui.clear();
         ASSERT_NO_FATAL_FAILURE(choose(w, name));
         EXPECT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("' 中有方括号或换行,不能读取。"))) << ui.lastMessage().toStdString();
         EXPECT_EQ(w.findChild<QComboBox *>(QStringLiteral("cboField"))->count(), 0);
         ui.clear();
         ui.answer(MsgAnswer::Yes);   // 确实要删除自定义查询'…'吗?
