@@ -164,7 +164,7 @@ DbError statementError(int code, const QString &message)
         // A saved query that reads one deleted since names it as the engine finds it, in its schema
         // ('main.甲'): the user knows it by the name it was saved under.
         if (mapped.number() == DbErr::InputNotFound)
-            return DbError(mapped.number(), QString(mapped.message()).replace(QStringLiteral("'main."), QStringLiteral("'")));
+            return DbError(mapped.number(), NamedAsUserKnowsIt(mapped.message()));
         return mapped;   // already the user's words (a missing table or column, a refused right)
     }
     struct Rule
@@ -212,6 +212,11 @@ QString noChangeRight()
 }
 
 } // namespace
+
+QString NamedAsUserKnowsIt(const QString &message)
+{
+    return QString(message).replace(QStringLiteral("'main."), QStringLiteral("'"));
+}
 
 bool IsSumExpression(const QString &expression)
 {

@@ -1,5 +1,7 @@
 #include "query/frmTotalMan.h"
 
+#include "query/QueryEngine.h"
+
 #include "core/SysValues.h"
 #include "core/TableRows.h"
 #include "core/ViewSql.h"
@@ -192,7 +194,7 @@ void frmTotalMan::CalcTotals()
         // with the engine's schema in front of it ('main.出库记录表').
         const QString why = dynamic_cast<const std::overflow_error *>(&e)
                                 ? QStringLiteral("溢出")
-                                : QString::fromUtf8(e.what()).replace(QStringLiteral("'main."), QStringLiteral("'"));
+                                : NamedAsUserKnowsIt(QString::fromUtf8(e.what()));
         m_ws.ui().message(QStringLiteral("统计失败,结果已清除: ") + why, MsgIcon::Warning);
         lblTotals->clear();
     }
