@@ -164,7 +164,7 @@ DbError statementError(int code, const QString &message)
         // A saved query that reads one deleted since names it as the engine finds it, in its schema
         // ('main.甲'): the user knows it by the name it was saved under.
         if (mapped.number() == DbErr::InputNotFound)
-            return DbError(mapped.number(), QString(mapped.message()).replace(QStringLiteral("'main."), QStringLiteral("'")));
+            return DbError(mapped.number(), NamedAsUserKnowsIt(mapped.message()));
         return mapped;   // already the user's words (a missing table or column, a refused right)
     }
     struct Rule
@@ -213,6 +213,11 @@ QString noChangeRight()
 
 } // namespace
 
+QString NamedAsUserKnowsIt(const QString &message)
+{
+    return QString(message).replace(QStringLiteral("'main."), QStringLiteral("'"));
+}
+
 bool IsSumExpression(const QString &expression)
 {
     static const QRegularExpression sum(QStringLiteral("^SUM\\s*\\("), QRegularExpression::CaseInsensitiveOption);
@@ -248,7 +253,8 @@ QString SortList(const QString &statement, const QString &typed, const QStringLi
         // A typed sort list becomes part of the statement: only result columns may stand here, by
         // their names or by what the statement itself names them for.
         const QString column = sortColumnOf(statement, item, columns);
-        if (column.isEmpty()) {
+        // A column no statement can name (a "]" in it) would turn the sort into part of the statement.
+        if (column.isEmpty() || !CanBracketName(column)) {
             if (bad)
                 *bad = item;
             return {};

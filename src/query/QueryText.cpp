@@ -371,6 +371,12 @@ QString BracketName(const QString &name)
     return plain ? name : QLatin1Char('[') + name + QLatin1Char(']');
 }
 
+bool CanBracketName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('[')) && !name.contains(QLatin1Char(']'))
+           && !name.contains(QLatin1Char('\n'));
+}
+
 QString StripQualifier(QString &text)
 {
     const qsizetype dot = text.indexOf(QLatin1Char('.'));
@@ -516,7 +522,7 @@ BuiltSql BuildSQL(const QueryForm &form)
         // A line break parts two words as a blank does: a text box here ends its lines with a line
         // feed alone, and "'电视'\nAnd" must still split at the And.
         criteria = joinLines(criteria);
-        if (criteria.size() > 32767)
+        if (criteria.size() > kMaxCriteriaLength)
             return {{}, QStringLiteral("查询条件太长!"), BuiltSql::Fault::Condition};
         if (form.directSql) {
             if (!criteria.endsWith(QLatin1Char(';')))

@@ -10,6 +10,10 @@ namespace kv {
 // "[name]" for a name that is not bracketed yet and is not one plain word (letters, digits and "_",
 // not beginning with a digit); a plain word or a bracketed name unchanged.
 QString BracketName(const QString &name);
+// Whether a statement of the old dialect can name it at all: brackets enclose a name up to the first
+// "]" and hold no "[" or line break, and nothing escapes them. Another tool may have named a query or
+// a column with them ("a] OR [b"): such a name written in brackets would become part of the statement.
+bool CanBracketName(const QString &name);
 // Everything after the first "." (the argument is replaced by it), or the text unchanged.
 QString StripQualifier(QString &text);
 
@@ -76,6 +80,9 @@ struct QueryForm
 };
 
 inline const QString kNoneChoice = QStringLiteral("（无）");
+
+// The longest condition text a statement is assembled from (the "AND " put in front counted).
+constexpr qsizetype kMaxCriteriaLength = 32767;
 
 struct BuiltSql
 {

@@ -12,6 +12,7 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
+#include <limits>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -53,6 +54,9 @@ frmFilter::frmFilter(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     combo(cboValue, "cboValue", QStringLiteral("值："), 2);
     cboValue->setEditable(true);
     cboValue->setInsertPolicy(QComboBox::InsertAlphabetically);
+    // A value listed from the rows is taken whole: a one-line box keeps 32,767 characters by
+    // default, and a longer note picked from the list would be cut short and find no row at all.
+    cboValue->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     layout->addWidget(frame);
     auto *buttons = new QHBoxLayout;
     const auto button = [&](QPushButton *&b, const char *name, const QString &text) {
@@ -148,7 +152,10 @@ void frmFilter::cboTables_Click()
         m_ws.ui().message(e.message(), MsgIcon::Warning);
     }
     for (const ResultField &f : entry.fields)
-        if (!f.name.contains(QLatin1String("ID"), Qt::CaseInsensitive) && f.name != QLatin1String("_RowKey"))
+        // A column no statement can name ("a] OR [b", from a query another tool saved) is not offered:
+        // written in brackets, its name would become part of the condition.
+        if (!f.name.contains(QLatin1String("ID"), Qt::CaseInsensitive) && f.name != QLatin1String("_RowKey")
+            && CanBracketName(f.name))
             cboField->addItem(f.name);
     if (cboField->count() > 0)
         cboField->setCurrentIndex(0);

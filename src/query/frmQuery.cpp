@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QPointer>
@@ -32,10 +33,35 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace kv {
 
 namespace {
+
+// The condition box takes no paste or drop beyond the longest condition a statement is assembled
+// from: a column of a file pasted whole (a line of a million characters) is refused at once,
+// instead of the window freezing while the box lays it out, only for the run to refuse it after.
+class CriteriaBox : public QPlainTextEdit
+{
+public:
+    CriteriaBox(QWidget *parent, std::function<void()> tooLong) : QPlainTextEdit(parent), m_tooLong(std::move(tooLong)) {}
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        const qsizetype replaced = textCursor().selectedText().size();
+        if (source && source->hasText()
+            && toPlainText().size() - replaced + source->text().size() > kMaxCriteriaLength) {
+            m_tooLong();
+            return;
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    std::function<void()> m_tooLong;
+};
 
 // The program's messages and questions, with this window's own status line.
 class WindowStatus : public UserService
@@ -159,7 +185,10 @@ frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     hint->setWordWrap(true);
     grid->addWidget(hint, 5, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("查询条件:"), frame), 6, 0);
-    txtCriteria = new QPlainTextEdit(frame);
+    txtCriteria = new CriteriaBox(frame, [this] {
+        m_status->message(QStringLiteral("查询条件太长!条件最多可有 %1 个字符,粘贴的文本没有加入。").arg(kMaxCriteriaLength),
+                          MsgIcon::Warning);
+    });
     txtCriteria->setObjectName(QStringLiteral("txtCriteria"));
     // Tab leads on to the buttons below: a tab typed into the condition would only end up in the
     // statement, and the keyboard user could not get past the box.
@@ -257,8 +286,12 @@ QString frmQuery::rowSourceSql(int row) const
 {
     const QListWidgetItem *item = lstTables->item(row);
     const int data = item->data(Qt::UserRole).toInt();
-    if (data < 0)
+    if (data < 0) {
+        if (!CanBracketName(item->text()))
+            throw DbError(DbErr::SyntaxError, QStringLiteral("查询名称 '") + item->text()
+                                                  + QStringLiteral("' 中有方括号或换行,不能读取。可删除该查询或在其他程序中改名。"));
         return QStringLiteral("SELECT * FROM ") + BracketName(item->text()) + QLatin1Char(';');
+    }
     // The entry names its table: the index it was listed under moves when a table is added or
     // dropped while the window is open.
     Database &db = m_ws.core.CurrentDB.get();
@@ -318,7 +351,9 @@ void frmQuery::lstTables_Click()
             m_fieldsRow = row;
             for (const ResultField &f : m_fields) {
                 // Link columns are known by their own names; the source's name may hold "id" too.
-                if (f.name.contains(QLatin1String("ID"), Qt::CaseInsensitive))
+                // A column no statement can name is not offered: its name would become part of the
+                // statement.
+                if (f.name.contains(QLatin1String("ID"), Qt::CaseInsensitive) || !CanBracketName(f.name))
                     continue;
                 const QString text = source + QLatin1Char('.') + BracketName(f.name);
                 cboField->addItem(text);
@@ -342,13 +377,29 @@ void frmQuery::lstTables_Click()
 
 QString frmQuery::SplitFieldName(QString text, int part)
 {
-    const qsizetype first = text.indexOf(QLatin1Char('.'));
-    if (first >= 0 && text.indexOf(QLatin1Char('.'), first + 1) >= 0)
-        StripQualifier(text);
-    const qsizetype dot = text.indexOf(QLatin1Char('.'));
-    if (dot < 0)
+    // A full stop inside brackets belongs to the name it stands in: a query or a column another tool
+    // named "..\报表" or "a.b" is written [..\报表] and parts nowhere.
+    const auto dots = [](const QString &t) {
+        QList<qsizetype> at;
+        bool bracket = false;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            if (t.at(i) == QLatin1Char('['))
+                bracket = true;
+            else if (t.at(i) == QLatin1Char(']'))
+                bracket = false;
+            else if (t.at(i) == QLatin1Char('.') && !bracket)
+                at << i;
+        }
+        return at;
+    };
+    QList<qsizetype> at = dots(text);
+    if (at.size() >= 2) {
+        text = text.mid(at.first() + 1);
+        at = dots(text);
+    }
+    if (at.isEmpty())
         return part == 0 ? QString() : text;
-    return part == 0 ? text.left(dot) : text.mid(dot + 1);
+    return part == 0 ? text.left(at.first()) : text.mid(at.first() + 1);
 }
 
 int frmQuery::entryOfSource(const QString &source) const
