@@ -1109,7 +1109,7 @@ Database::RepairReport Database::repair(const QString &path, const QString &pass
         execScript(fresh.db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN"));
         auto run = [&](const QString &sql) {
             try {
-                execScript(fresh.db, sql);
+                execStoredDefinition(fresh.db, sql);
             } catch (const DbError &) {
                 // An object the readable schema made already, or one whose table is lost.
             }
