@@ -1047,9 +1047,12 @@ Database::RepairReport Database::repair(const QString &path, const QString &pass
         if (!keptAsLink && !renameFile(original, report.keptPath))
             throw makeError(DbErr::CannotOpenFile, path);
         keptAside = true;
+        // One left at the old name (it could not be moved) would be read into the repaired file:
+        // the repair ends there and everything goes back.
         for (const char *side : kSideFiles) {
-            if (QFileInfo::exists(original + QLatin1String(side)))
-                renameFile(original + QLatin1String(side), report.keptPath + QLatin1String(side));
+            if (QFileInfo::exists(original + QLatin1String(side))
+                && !renameFile(original + QLatin1String(side), report.keptPath + QLatin1String(side)))
+                throw makeError(DbErr::CannotOpenFile, original + QLatin1String(side));
         }
     };
     auto putBack = [&] {
