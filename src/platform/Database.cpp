@@ -1,6 +1,7 @@
 #include "platform/DatabaseImpl.h"
 #include "platform/FileHold.h"
 #include "platform/CleanClose.h"
+#include "platform/DigestCost.h"
 #include "platform/Currency.h"
 #include "platform/FieldValue.h"
 #include "platform/LegacySupport.h"
@@ -241,7 +242,7 @@ bool passwordMatches(const QString &password, const QVariant &stored)
     ensureSodium();
     const QByteArray hash = stored.toString().toLatin1();
     const QByteArray utf8 = password.toUtf8();
-    return !hash.isEmpty()
+    return !hash.isEmpty() && DigestCostAcceptable(hash)
         && crypto_pwhash_str_verify(hash.constData(), utf8.constData(), quint64(utf8.size())) == 0;
 }
 
