@@ -674,6 +674,12 @@ void Database::alterField(const QString &table, const FieldDef &field)
     transaction.commit();
 }
 
+void Database::remakeFromDefinition(const QString &definition)
+{
+    SchemaChange change(*d);
+    execStoredDefinition(d->handle, definition);
+}
+
 void Database::createIndex(const QString &table, const IndexDef &index)
 {
     SchemaChange change(*d);
