@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "platform/ScriptedUserService.h"
 #include "platform/Values.h"
+#include "support/ImmutableFile.h"
 #include "support/LocalTimeZone.h"
 #include "support/TempAccountSet.h"
 
@@ -16,6 +17,7 @@
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -350,6 +352,55 @@ TEST_F(CoreOpenAccountSet, ACopyThatLostAWholeTableIsRepairedAndOpens)
     EXPECT_TRUE(ui.messages[1].text.contains(QStringLiteral("费用表 0 条"))) << ui.messages[1].text.toStdString();
     EXPECT_EQ(state.CurrentDB->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 0);
     EXPECT_FALSE(ui.waitCursor);
+}
+
+// A damaged set whose log cannot be moved aside (a file nobody may change): the repair the user
+// agreed to cannot be done without leaving the log beside the repaired file, so it is not done. The
+// user is told, as for a set that cannot be written, to get the right to write where the set lies,
+// and offered the choices; the set and its log stay as they were.
+TEST_F(CoreOpenAccountSet, ARepairThatCannotMoveTheLogAsideLeavesTheSetAndSaysWhy)
+{
+    const QString unclean = dir.filePath(QStringLiteral("unclean.dat"));
+    {
+        OpenOptions o;
+        o.password = kTestPassword;
+        o.journal = JournalMode::WriteAhead;
+        auto live = Database::open(path, o);
+        live->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号) VALUES ('A01', '五金', '钉', 'M1')"));
+        ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+        ASSERT_TRUE(QFile::copy(path, unclean));
+        ASSERT_TRUE(QFile::copy(path + QStringLiteral("-wal"), unclean + QStringLiteral("-wal")));
+    }
+    // The copy of the set cut short by its last page.
+    {
+        QFile f(unclean);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() - 4096));
+    }
+    const QByteArray before = fingerprint(unclean);
+    const QByteArray logBefore = fingerprint(unclean + QStringLiteral("-wal"));
+    std::optional<ImmutableFile> pinned;
+    pinned.emplace(unclean + QStringLiteral("-wal"));
+    if (!pinned->ok())
+        GTEST_SKIP() << "the file system has no immutable flag";
+    QString p = unclean;
+    ui.answer(MsgAnswer::Yes);      // repair
+    ui.answer(MsgAnswer::Cancel);   // quit
+    EXPECT_EQ(open(p), OpenOutcome::EndProgram);
+    ASSERT_EQ(ui.messages.size(), 4) << shown().join(u'|').toStdString();
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起,系统数据库意外损坏!\n\n尝试自动修复吗?"));
+    EXPECT_EQ(ui.messages[1].text,
+              QStringLiteral("数据库文件只读,系统启动失败.\n\n请联系网络管理员,获取帐套所在目录的读写权限!"));
+    EXPECT_EQ(ui.messages[1].icon, MsgIcon::Warning);
+    EXPECT_EQ(ui.messages[2].text, kChoice);
+    EXPECT_EQ(ui.lastMessage(), kQuit);
+    EXPECT_FALSE(ui.waitCursor);
+    pinned.reset();
+    EXPECT_EQ(fingerprint(unclean), before);
+    EXPECT_EQ(fingerprint(unclean + QStringLiteral("-wal")), logBefore);
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+        EXPECT_TRUE(name.startsWith(QStringLiteral("storage.dat")) || name.startsWith(QStringLiteral("unclean.dat")))
+            << name.toStdString();
 }
 
 TEST_F(CoreOpenAccountSet, VersionsDecideWhetherAndHowTheAccountSetOpens)
