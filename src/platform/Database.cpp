@@ -4,6 +4,7 @@
 #include "platform/DigestCost.h"
 #include "platform/Currency.h"
 #include "platform/FieldValue.h"
+#include "platform/FileLinks.h"
 #include "platform/LegacySupport.h"
 #include "platform/SqlDialect.h"
 #include "platform/TextUtil.h"
@@ -1025,7 +1026,9 @@ QString Database::RepairReport::summary() const
 
 Database::RepairReport Database::repair(const QString &path, const QString &password, const QStringList &ownSchema)
 {
-    const QFileInfo info(path);
+    // The set a link leads to is repaired where it lies: replacing the link would leave the set
+    // damaged for every program that opens it by its own name, and this one working on a copy.
+    const QFileInfo info(fileBehindLinks(path));
     if (!info.exists() || !info.isFile())
         throw makeError(DbErr::CannotOpenFile, path);
     const QString original = info.absoluteFilePath();

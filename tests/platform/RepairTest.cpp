@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
@@ -193,6 +194,32 @@ TEST_F(PlatformRepair, ALogThatCannotBeMovedAsideKeepsTheSetAsItWas)
     auto repaired = Database::open(unclean, options());
     EXPECT_TRUE(repaired->integrityCheck());
     EXPECT_EQ(repaired->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 名称 = '日志里的名称'")).toInt(), 100);
+}
+
+// The set reached through a link (one in the data folder to the set on a shared drive): the repair
+// puts the repaired file where the link leads, keeps the damaged original beside it there, and the
+// link still leads to the set, so every program that opens the set by its own name sees the repair.
+TEST_F(PlatformRepair, ASetReachedThroughALinkIsRepairedWhereTheLinkLeads)
+{
+    QByteArray bytes = bytesOf(path);
+    bytes.chop(4096);
+    writeBytes(bytes);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString link = elsewhere.filePath(QStringLiteral("帐套链接.dat"));
+    ASSERT_TRUE(QFile::link(path, link));
+
+    const Database::RepairReport report = Database::repair(link, kDbPassword);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(report.keptPath).absolutePath(), QFileInfo(path).absolutePath());
+    EXPECT_EQ(bytesOf(report.keptPath), bytes);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("帐套链接.dat")});
+    // Opened by its own name, the set is the repaired one.
+    auto repaired = Database::open(path, options());
+    EXPECT_TRUE(repaired->integrityCheck());
+    EXPECT_EQ(repaired->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toLongLong(), kGoods);
 }
 
 // The repair in a program of its own, for the test below to kill.
