@@ -5,6 +5,7 @@
 #include "core/SchemaViews.h"
 
 #include "platform/DbError.h"
+#include "platform/FileLinks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,8 +61,11 @@ bool CreateAccountSetIfMissing(const QString &path, const QString &password)
     return true;
 }
 
-void CreateAccountSetInPlace(const QString &path, const QString &password)
+void CreateAccountSetInPlace(const QString &chosen, const QString &password)
 {
+    // The set takes the place of the file a link leads to (a set on a shared drive), so the link
+    // still leads to it; replacing the link would leave the old set there for every other program.
+    const QString path = fileBehindLinks(chosen);
     const QString temporary = path + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
     QFile::remove(temporary);   // left by a run of this number that ended before it was renamed
     CreateAccountSet(temporary, password).reset();

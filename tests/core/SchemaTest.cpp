@@ -663,5 +663,30 @@ TEST(CoreNewAccountSet, ANewSetOverAnOldOneNeverReadsTheOldOnesLog)
     }
 }
 
+// A new set made over a set reached through a link (one in the data folder to the set on a shared
+// drive): the new set takes the place of the file the link leads to, and the link still leads there,
+// as every other replacement of a whole set does.
+TEST(CoreNewAccountSet, ANewSetOverALinkTakesThePlaceOfTheFileItLeadsTo)
+{
+    QTemporaryDir shared, home;
+    const QString real = shared.filePath("公司帐套.KVD");
+    {
+        auto old = CreateAccountSet(real, test::kTestPassword);
+        old->exec(QStringLiteral("INSERT INTO 货品信息表(货品编码, 类别, 名称, 型号) VALUES('旧01', '五金', '旧货品', 'M1')"));
+    }
+    const QString link = home.filePath("storage.dat");
+    ASSERT_TRUE(QFile::link(real, link));
+
+    CreateAccountSetInPlace(link, test::kTestPassword);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(real).absoluteFilePath());
+    auto db = Database::open(real, {test::kTestPassword});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 0);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type = 'Version'")).toString(), "1.3.6");
+    db.reset();
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("storage.dat")});
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("公司帐套.KVD")});
+}
+
 } // namespace
 } // namespace kv
