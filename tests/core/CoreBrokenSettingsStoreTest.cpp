@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -80,6 +81,38 @@ TEST_F(CoreBrokenSettingsStore, AStoreThatCannotBeWrittenIsReportedSo)
     settings->setSetting(QStringLiteral("ShowTip"), QStringLiteral("0"));
     EXPECT_FALSE(settings->sync());
     EXPECT_TRUE(QFileInfo(storeFile()).isDir());
+}
+
+} // namespace
+
+namespace {
+
+// The store kept elsewhere and reached through a link (a folder of settings kept with the user's
+// other files): a save writes where the link leads, and the link stays.
+TEST_F(CoreBrokenSettingsStore, AStoreReachedThroughALinkIsWrittenWhereItLeads)
+{
+    settings.reset();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString real = elsewhere.filePath(QStringLiteral("settings.ini"));
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Settings]\nAppMode=1\n");
+    }
+    QFile::remove(storeFile());
+    ASSERT_TRUE(QFile::link(real, storeFile()));
+    settings = std::make_unique<RegistrySettings>();
+    EXPECT_EQ(settings->setting(QStringLiteral("AppMode")), QStringLiteral("1"));
+    settings->setSetting(QStringLiteral("ShowTip"), QStringLiteral("0"));
+    EXPECT_TRUE(settings->sync());
+    settings.reset();
+    EXPECT_TRUE(QFileInfo(storeFile()).isSymLink());
+    QFile f(real);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("ShowTip=0")) << text.constData();
+    EXPECT_TRUE(text.contains("AppMode=1")) << text.constData();
 }
 
 } // namespace
