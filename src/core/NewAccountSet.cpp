@@ -5,6 +5,7 @@
 #include "core/SchemaViews.h"
 
 #include "platform/DbError.h"
+#include "platform/FileLinks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,19 +61,30 @@ bool CreateAccountSetIfMissing(const QString &path, const QString &password)
     return true;
 }
 
-void CreateAccountSetInPlace(const QString &path, const QString &password)
+void CreateAccountSetInPlace(const QString &chosen, const QString &password)
 {
+    // The set takes the place of the file a link leads to (a set on a shared drive), so the link
+    // still leads to it; replacing the link would leave the old set there for every other program.
+    const QString path = fileBehindLinks(chosen);
     const QString temporary = path + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
     QFile::remove(temporary);   // left by a run of this number that ended before it was renamed
     CreateAccountSet(temporary, password).reset();
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+    // What the last writer of a file that stands there left beside it (a log not yet written back)
+    // belongs to that file: beside the new set, SQLite would read it into the new set. It goes
+    // before the new set takes the name, so that a program that dies in between never leaves the
+    // new set beside it; one that cannot be taken away keeps the old set, whole with its log.
+    bool sideFilesGone = true;
+    for (const char *side : {"-wal", "-shm", "-journal"}) {
+        const QString sideFile = path + QLatin1String(side);
+        QFile::remove(sideFile);
+        if (QFileInfo::exists(sideFile))
+            sideFilesGone = false;
+    }
+    if (!sideFilesGone
+        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temporary);
         throw DbError(DbErr::CannotOpenFile, QStringLiteral("不能打开文件 '%1'。").arg(path));
     }
-    // What the last writer of a file that stood there left beside it (a log not yet written back)
-    // belonged to that file: the new set would take it for its own.
-    for (const char *side : {"-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(side));
 }
 
 namespace {

@@ -14,7 +14,8 @@ std::unique_ptr<Database> CreateAccountSet(const QString &path, const QString &p
 bool CreateAccountSetIfMissing(const QString &path, const QString &password);
 // Makes a new account set under another name beside path and renames it over path whole, so that
 // nobody opens a half-made set and a set that cannot be made leaves a file already there as it was.
-// The caller keeps everyone else out of path meanwhile. Raises DbError.
+// Where path is a link, the set takes the place of the file it leads to and the link stays. The
+// caller keeps everyone else out of path meanwhile. Raises DbError.
 void CreateAccountSetInPlace(const QString &path, const QString &password);
 // The CREATE statements of a new account set (tables, indexes, views, triggers, in order): what a
 // repair puts in place of schema rows that damage made unreadable. The model set is made in the

@@ -1,5 +1,7 @@
 #include "core/PasswordHash.h"
 
+#include "platform/DigestCost.h"
+
 #include <sodium.h>
 #include <stdexcept>
 
@@ -51,7 +53,7 @@ bool VerifyPasswordBytes(const QString &stored, const char *utf8, std::size_t le
     if (IsProtectedPassword(stored)) {
         ensureSodium();
         const QByteArray digest = stored.mid(1).toLatin1();
-        return crypto_pwhash_str_verify(digest.constData(), utf8, length) == 0;
+        return DigestCostAcceptable(digest) && crypto_pwhash_str_verify(digest.constData(), utf8, length) == 0;
     }
     QByteArray clear = stored.toUtf8();
     bool same = size_t(clear.size()) == length

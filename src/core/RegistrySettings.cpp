@@ -113,7 +113,11 @@ QStringList RegistrySettings::keys(const QString &section) const
 bool RegistrySettings::sync()
 {
     m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    // A format error only says that a line of the file as read could not be understood (a section
+    // name cut off, a byte-order mark, a hand-made line); what could be read is kept and the file is
+    // written whole all the same. QSettings keeps that state for good, so taking it for a failed
+    // write reported every later save as lost.
+    return m_settings->status() != QSettings::AccessError;
 }
 
 QString RegistrySettings::fileName() const { return m_settings->fileName(); }

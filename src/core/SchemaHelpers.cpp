@@ -100,7 +100,7 @@ void currencizeColumn(Database &db, const QString &table, const QString &column)
         kept.append(ix.first);
     for (const auto &[name, sql] : indexes)
         if (!kept.contains(name, Qt::CaseInsensitive))
-            db.exec(sql);
+            db.remakeFromDefinition(sql);
 }
 
 } // namespace

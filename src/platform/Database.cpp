@@ -1,8 +1,10 @@
 #include "platform/DatabaseImpl.h"
 #include "platform/FileHold.h"
 #include "platform/CleanClose.h"
+#include "platform/DigestCost.h"
 #include "platform/Currency.h"
 #include "platform/FieldValue.h"
+#include "platform/FileLinks.h"
 #include "platform/LegacySupport.h"
 #include "platform/SqlDialect.h"
 #include "platform/TextUtil.h"
@@ -241,7 +243,7 @@ bool passwordMatches(const QString &password, const QVariant &stored)
     ensureSodium();
     const QByteArray hash = stored.toString().toLatin1();
     const QByteArray utf8 = password.toUtf8();
-    return !hash.isEmpty()
+    return !hash.isEmpty() && DigestCostAcceptable(hash)
         && crypto_pwhash_str_verify(hash.constData(), utf8.constData(), quint64(utf8.size())) == 0;
 }
 
@@ -1024,7 +1026,9 @@ QString Database::RepairReport::summary() const
 
 Database::RepairReport Database::repair(const QString &path, const QString &password, const QStringList &ownSchema)
 {
-    const QFileInfo info(path);
+    // The set a link leads to is repaired where it lies: replacing the link would leave the set
+    // damaged for every program that opens it by its own name, and this one working on a copy.
+    const QFileInfo info(fileBehindLinks(path));
     if (!info.exists() || !info.isFile())
         throw makeError(DbErr::CannotOpenFile, path);
     const QString original = info.absoluteFilePath();
@@ -1047,9 +1051,12 @@ Database::RepairReport Database::repair(const QString &path, const QString &pass
         if (!keptAsLink && !renameFile(original, report.keptPath))
             throw makeError(DbErr::CannotOpenFile, path);
         keptAside = true;
+        // One left at the old name (it could not be moved) would be read into the repaired file:
+        // the repair ends there and everything goes back.
         for (const char *side : kSideFiles) {
-            if (QFileInfo::exists(original + QLatin1String(side)))
-                renameFile(original + QLatin1String(side), report.keptPath + QLatin1String(side));
+            if (QFileInfo::exists(original + QLatin1String(side))
+                && !renameFile(original + QLatin1String(side), report.keptPath + QLatin1String(side)))
+                throw makeError(DbErr::CannotOpenFile, original + QLatin1String(side));
         }
     };
     auto putBack = [&] {
@@ -1109,7 +1116,7 @@ Database::RepairReport Database::repair(const QString &path, const QString &pass
         execScript(fresh.db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN"));
         auto run = [&](const QString &sql) {
             try {
-                execScript(fresh.db, sql);
+                execStoredDefinition(fresh.db, sql);
             } catch (const DbError &) {
                 // An object the readable schema made already, or one whose table is lost.
             }

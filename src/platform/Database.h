@@ -123,6 +123,10 @@ public:
     // Text columns are indexed by our collation; unique and primary indexes raise 3022 on
     // duplicates, a primary one also makes its columns Required. 3265 for an unknown column.
     void createIndex(const QString &table, const IndexDef &index);
+    // Makes an object again from the definition the schema kept of it (sqlite_master.sql): only its
+    // first statement runs, and it must be a CREATE statement. What a foreign or crafted file put
+    // after that statement is never run.
+    void remakeFromDefinition(const QString &definition);
     QList<FieldDef> fields(const QString &table) const;           // in ordinal order; 3011 if no table
     std::optional<FieldDef> field(const QString &table, const QString &name) const;
     bool tableExists(const QString &table) const;

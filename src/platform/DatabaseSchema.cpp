@@ -357,7 +357,11 @@ void createViewObject(sqlite3 *db, const QString &name, const QString &sql, cons
             *storedBase = base;
         }
     }
-    execScript(db, QStringLiteral("CREATE VIEW %1 AS %2").arg(quoteId(name), effective));
+    // The text is one SELECT: one stored with another statement after it (typed so, or kept so by a
+    // foreign or crafted file) would run that statement too each time the query is made again.
+    if (!execOneStatement(db, QStringLiteral("CREATE VIEW %1 AS %2").arg(quoteId(name), effective), true))
+        throw DbError(DbErr::SyntaxError, QStringLiteral("查询 '%1' 的语句后面还有别的语句,查询只能是一条 SELECT 语句。")
+                                              .arg(name));
 }
 
 QList<SavedView> allViews(sqlite3 *db)
@@ -400,7 +404,7 @@ void recreateViews(sqlite3 *db, const QList<SavedView> &views)
 {
     for (const SavedView &v : views) {
         if (!v.rawDdl.isEmpty()) {
-            execScript(db, v.rawDdl);
+            execStoredDefinition(db, v.rawDdl);
             continue;
         }
         QString base;
@@ -475,7 +479,7 @@ void rebuildTable(sqlite3 *db, const QString &table, const TableShape &before, c
     execScript(db, QStringLiteral("PRAGMA legacy_alter_table=OFF"));
     for (const QString &sql : indexes) {
         try {
-            execScript(db, sql);
+            execStoredDefinition(db, sql);
         } catch (const DbError &) {
             // An index over a dropped column goes with it.
         }
@@ -668,6 +672,12 @@ void Database::alterField(const QString &table, const FieldDef &field)
     regenerateTriggers(d->handle, name, loadShape(d->handle, name));
     recreateViews(d->handle, views);
     transaction.commit();
+}
+
+void Database::remakeFromDefinition(const QString &definition)
+{
+    SchemaChange change(*d);
+    execStoredDefinition(d->handle, definition);
 }
 
 void Database::createIndex(const QString &table, const IndexDef &index)

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QSet>
+#include <algorithm>
+#include <cctype>
 #include <sqlite3.h>
 
 namespace kv::detail {
@@ -187,6 +189,53 @@ void execScript(sqlite3 *db, const QString &sql)
         sqlite3_free(error);
         throw mapSqliteError(sqlite3_extended_errcode(db), message);
     }
+}
+
+bool execOneStatement(sqlite3 *db, const QString &sql, bool refuseMore)
+{
+    const QByteArray text = sql.toUtf8();
+    const char *const end = text.constData() + text.size();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throwSqlite(db, rc);
+    }
+    if (!stmt)
+        throw DbError(DbErr::General, QStringLiteral("空语句。"));
+    // Whatever follows but blanks, semicolons and comments is another statement. The rest is read,
+    // never compiled: SQLite runs some pragmas while it compiles them.
+    bool more = false;
+    for (const char *p = tail ? tail : end; p < end && !more;) {
+        if (*p == ';' || std::isspace(static_cast<unsigned char>(*p))) {
+            ++p;
+        } else if (p + 1 < end && p[0] == '-' && p[1] == '-') {
+            while (p < end && *p != '\n')
+                ++p;
+        } else if (p + 1 < end && p[0] == '/' && p[1] == '*') {
+            const char *close = std::search(p + 2, end, "*/", "*/" + 2);
+            p = close == end ? end : close + 2;
+        } else {
+            more = true;
+        }
+    }
+    if (more && refuseMore) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throwSqlite(db, rc);
+    return true;
+}
+
+void execStoredDefinition(sqlite3 *db, const QString &sql)
+{
+    if (!sql.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive))
+        throw DbError(DbErr::General, QStringLiteral("对象的定义不是 CREATE 语句。"));
+    execOneStatement(db, sql, false);
 }
 
 namespace {

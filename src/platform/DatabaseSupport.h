@@ -38,6 +38,15 @@ QString quoteLiteral(const QVariant &value);
 
 // Runs one or more statements without parameters.
 void execScript(sqlite3 *db, const QString &sql);
+// Runs the first statement of sql. When another statement follows it (blanks, semicolons and
+// comments do not count) and refuseMore is set, runs nothing and returns false; otherwise the rest
+// is never run. Raises DbError.
+bool execOneStatement(sqlite3 *db, const QString &sql, bool refuseMore);
+// Makes an object again from the definition a file keeps of it in its schema (sqlite_master.sql):
+// only the first statement of that text, which must be a CREATE statement. SQLite reads no more of
+// it when it loads the schema, so whatever a foreign or crafted file put after it (a change of rows,
+// another table, a pragma that makes the connection read-only) is never run. Raises DbError.
+void execStoredDefinition(sqlite3 *db, const QString &sql);
 
 // Statements kept prepared on one connection by their text: preparing an INSERT compiles the
 // table's triggers into it, and preparing the short reads a posting runs for every line costs more

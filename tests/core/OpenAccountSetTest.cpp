@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "platform/ScriptedUserService.h"
 #include "platform/Values.h"
+#include "support/ImmutableFile.h"
 #include "support/LocalTimeZone.h"
 #include "support/TempAccountSet.h"
 
@@ -13,8 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -351,6 +354,55 @@ TEST_F(CoreOpenAccountSet, ACopyThatLostAWholeTableIsRepairedAndOpens)
     EXPECT_FALSE(ui.waitCursor);
 }
 
+// A damaged set whose log cannot be moved aside (a file nobody may change): the repair the user
+// agreed to cannot be done without leaving the log beside the repaired file, so it is not done. The
+// user is told, as for a set that cannot be written, to get the right to write where the set lies,
+// and offered the choices; the set and its log stay as they were.
+TEST_F(CoreOpenAccountSet, ARepairThatCannotMoveTheLogAsideLeavesTheSetAndSaysWhy)
+{
+    const QString unclean = dir.filePath(QStringLiteral("unclean.dat"));
+    {
+        OpenOptions o;
+        o.password = kTestPassword;
+        o.journal = JournalMode::WriteAhead;
+        auto live = Database::open(path, o);
+        live->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号) VALUES ('A01', '五金', '钉', 'M1')"));
+        ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+        ASSERT_TRUE(QFile::copy(path, unclean));
+        ASSERT_TRUE(QFile::copy(path + QStringLiteral("-wal"), unclean + QStringLiteral("-wal")));
+    }
+    // The copy of the set cut short by its last page.
+    {
+        QFile f(unclean);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() - 4096));
+    }
+    const QByteArray before = fingerprint(unclean);
+    const QByteArray logBefore = fingerprint(unclean + QStringLiteral("-wal"));
+    std::optional<ImmutableFile> pinned;
+    pinned.emplace(unclean + QStringLiteral("-wal"));
+    if (!pinned->ok())
+        GTEST_SKIP() << "the file system has no immutable flag";
+    QString p = unclean;
+    ui.answer(MsgAnswer::Yes);      // repair
+    ui.answer(MsgAnswer::Cancel);   // quit
+    EXPECT_EQ(open(p), OpenOutcome::EndProgram);
+    ASSERT_EQ(ui.messages.size(), 4) << shown().join(u'|').toStdString();
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起,系统数据库意外损坏!\n\n尝试自动修复吗?"));
+    EXPECT_EQ(ui.messages[1].text,
+              QStringLiteral("数据库文件只读,系统启动失败.\n\n请联系网络管理员,获取帐套所在目录的读写权限!"));
+    EXPECT_EQ(ui.messages[1].icon, MsgIcon::Warning);
+    EXPECT_EQ(ui.messages[2].text, kChoice);
+    EXPECT_EQ(ui.lastMessage(), kQuit);
+    EXPECT_FALSE(ui.waitCursor);
+    pinned.reset();
+    EXPECT_EQ(fingerprint(unclean), before);
+    EXPECT_EQ(fingerprint(unclean + QStringLiteral("-wal")), logBefore);
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+        EXPECT_TRUE(name.startsWith(QStringLiteral("storage.dat")) || name.startsWith(QStringLiteral("unclean.dat")))
+            << name.toStdString();
+}
+
 TEST_F(CoreOpenAccountSet, VersionsDecideWhetherAndHowTheAccountSetOpens)
 {
     setVersion(QStringLiteral("1.3.0"));
@@ -429,6 +481,58 @@ TEST_F(CoreOpenAccountSet, AnOlderSetInAFolderWithBlanksOpensAndIsConvertedOnceW
     EXPECT_EQ(LoadAccountSettings(state.CurrentDB.get(), ui, settings), 0);
     EXPECT_EQ(state.CurrentDB->field(QStringLiteral("货品信息表"), QStringLiteral("折扣率"))->type, FieldType::Currency);
     EXPECT_EQ(columnNamesOf(state.CurrentDB.get(), QStringLiteral("货品信息表")).last(), QStringLiteral("折扣率"));
+}
+
+// An older set whose file another tool wrote: the kept definition of an index on the goods table
+// goes on after its own statement with more statements. The one-time conversion of its old number
+// columns when its settings load makes the table and its indexes again; only the index is made, so
+// the goods keep their names and the session can still write.
+TEST_F(CoreOpenAccountSet, AnOlderSetWithStatementsAfterAnIndexDefinitionIsConvertedAndStillWrites)
+{
+    setVersion(QStringLiteral("1.3.0"));
+    QString index;
+    withAccountSet([&](Database &db) {
+        db.exec(QStringLiteral("UPDATE 系统信息表 SET Value='0' WHERE Type='Currencized'"));
+        db.addField(QStringLiteral("货品信息表"), FieldDef::of(QStringLiteral("折扣率"), FieldType::Double));
+        db.exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 折扣率) VALUES ('A01', '五金', '钉', 'M1', 0.123456)"));
+        index = db.scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='货品信息表' "
+                                         "AND sql IS NOT NULL ORDER BY name LIMIT 1"))
+                    .toString();
+    });
+    ASSERT_FALSE(index.isEmpty());
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+        sqlite3_stmt *stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "UPDATE sqlite_master SET sql = sql || ? WHERE name = ?", -1, &stmt, nullptr),
+                  SQLITE_OK);
+        const QByteArray tail = QStringLiteral("; UPDATE 货品信息表 SET 名称 = '改掉了'; PRAGMA query_only = ON").toUtf8();
+        const QByteArray name = index.toUtf8();
+        sqlite3_bind_text(stmt, 1, tail.constData(), int(tail.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+        sqlite3_finalize(stmt);
+        sqlite3_close_v2(raw);
+    }
+
+    QString p = path;
+    ASSERT_EQ(open(p), OpenOutcome::Opened) << shown().join(u'|').toStdString();
+    WorkingSettings settings;
+    ui.clear();
+    EXPECT_EQ(LoadAccountSettings(state.CurrentDB.get(), ui, settings), 0);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    Database &db = state.CurrentDB.get();
+    EXPECT_EQ(db.field(QStringLiteral("货品信息表"), QStringLiteral("折扣率"))->type, FieldType::Currency);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT 折扣率 FROM 货品信息表 WHERE 货品编码='A01'")).toDouble(), 0.1235);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 货品编码='A01'")).toString(), QStringLiteral("钉"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type='Currencized'")).toString(),
+              QStringLiteral("1"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name=?"), {index}).toInt(), 1);
+    // The session still writes: its usage row, as the main window's heartbeat would.
+    EXPECT_NO_THROW(db.exec(QStringLiteral("INSERT INTO 使用记录表(用户ID, 开始时间, 结束时间) VALUES(13, ?, ?)"),
+                            {toDbDate(QDateTime::currentDateTime()), toDbDate(QDateTime::currentDateTime())}));
 }
 
 // A file this process may not write: read-only for an ordinary user; immutable when the tests run as

@@ -10,6 +10,8 @@
 #include "support/TempAccountSet.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <sqlite3.h>
 
 namespace kv {
 namespace {
@@ -49,6 +51,49 @@ TEST_F(CoreSchemaAudit, CurrencizeRollsBackEveryTableWhenOneColumnCannotBeConver
     db->dropField("乙表", "Tmp_1");
     EXPECT_EQ(CurrencizeFields(*db, ui), 2);
     EXPECT_EQ(Currency::fromVariant(db->scalar("SELECT A FROM 甲表")), Currency::fromUnits(12346));
+}
+
+// The kept definition of an index over a converted column goes on after its statement with another
+// one, as a foreign tool or a crafted file may leave it. The conversion makes the index again from
+// its statement alone: it is done, the key holds, and the statement after it never runs.
+TEST_F(CoreSchemaAudit, CurrencizeRemakesAnIndexFromItsOwnStatementOnly)
+{
+    db->createTable("旧价目", {FieldDef::longAuto("ID"), FieldDef::text("名称", 20),
+                               FieldDef::of("价格", FieldType::Double)});
+    db->createIndex("旧价目", IndexDef{"价格", {"价格"}, true, false});
+    db->exec("INSERT INTO 旧价目 (名称, 价格) VALUES ('甲', 0.12345), ('乙', 2.5)");
+    db.reset();
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(raw,
+                               "UPDATE sqlite_master SET sql = sql || '; UPDATE 旧价目 SET 名称 = ''改掉了''' "
+                               "WHERE name = '旧价目_价格'",
+                               nullptr, nullptr, &error),
+                  SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        EXPECT_EQ(sqlite3_changes(raw), 1);
+        sqlite3_close_v2(raw);
+    }
+    db = Database::open(path, {test::kTestPassword});
+
+    EXPECT_EQ(CurrencizeFields(*db, ui), 1);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(db->field("旧价目", "价格")->type, FieldType::Currency);
+    EXPECT_EQ(Currency::fromVariant(db->scalar("SELECT 价格 FROM 旧价目 WHERE 名称 = '甲'")), Currency::fromUnits(1234));
+    EXPECT_EQ(db->scalar("SELECT group_concat(名称, ',') FROM (SELECT 名称 FROM 旧价目 ORDER BY ID)").toString(),
+              QStringLiteral("甲,乙"));
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM sqlite_master WHERE name = '旧价目_价格'").toInt(), 1);
+    try {
+        db->exec("INSERT INTO 旧价目 (名称, 价格) VALUES ('丙', 2.5)");
+        ADD_FAILURE() << "the key over the converted column no longer holds";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.number(), DbErr::DuplicateKey);
+    }
 }
 
 // A converted column keeps its values for the saved queries that read it, and the register queries

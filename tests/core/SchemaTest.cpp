@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QSet>
 #include <atomic>
+#include <optional>
 #include <sodium.h>
 #include <thread>
 
@@ -609,6 +610,82 @@ TEST(CoreNewAccountSet, AFolderThatCannotTakeTheFirstSetIsNotTakenForOneInUse)
         EXPECT_FALSE(QFileInfo::exists(c.path));
     }
     EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A new set made over an old one whose program ended unclean: the old set's write-ahead log still
+// lies beside it. That log belongs to the old file; SQLite would read it into the new set under the
+// same name. The new set takes the name only once nothing of the old one lies beside it; where the
+// log cannot be taken away, the new set is not made and the old one stays whole with its log.
+TEST(CoreNewAccountSet, ANewSetOverAnOldOneNeverReadsTheOldOnesLog)
+{
+    for (const bool logRemovable : {true, false}) {
+        SCOPED_TRACE(logRemovable ? "log removable" : "log cannot be removed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("storage.dat");
+        {
+            // The old set as a power cut leaves it: its file and its log copied while a program
+            // had written to it and not yet written the log back.
+            const QString live = dir.filePath("live.dat");
+            auto old = CreateAccountSet(live, test::kTestPassword);
+            ASSERT_EQ(old->journalMode(), JournalMode::WriteAhead);
+            old->exec(QStringLiteral("INSERT INTO 货品信息表(货品编码, 类别, 名称, 型号) VALUES('旧01', '五金', '旧货品', 'M1')"));
+            ASSERT_GT(QFileInfo(live + "-wal").size(), 0);
+            ASSERT_TRUE(QFile::copy(live, path));
+            ASSERT_TRUE(QFile::copy(live + "-wal", path + "-wal"));
+        }
+        QFile::remove(dir.filePath("live.dat"));
+        std::optional<test::ImmutableFile> pinned;
+        if (!logRemovable) {
+            pinned.emplace(path + "-wal");
+            if (!pinned->ok())
+                GTEST_SKIP() << "the file system has no immutable flag";
+        }
+        bool made = true;
+        try {
+            CreateAccountSetInPlace(path, test::kTestPassword);
+        } catch (const DbError &e) {
+            made = false;
+            EXPECT_EQ(e.number(), DbErr::CannotOpenFile) << e.message().toStdString();
+        }
+        EXPECT_EQ(made, logRemovable);
+        pinned.reset();
+        auto db = Database::open(path, {test::kTestPassword});
+        EXPECT_TRUE(db->integrityCheck());
+        // A set reported made holds no goods; the old one, not replaced, still has the goods its log
+        // held.
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 货品编码 = '旧01'")).toInt(),
+                  made ? 0 : 1);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type = 'Version'")).toString(), "1.3.6");
+        db.reset();
+        // No working copy stays behind.
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(name.contains(QStringLiteral(".new-"))) << name.toStdString();
+    }
+}
+
+// A new set made over a set reached through a link (one in the data folder to the set on a shared
+// drive): the new set takes the place of the file the link leads to, and the link still leads there,
+// as every other replacement of a whole set does.
+TEST(CoreNewAccountSet, ANewSetOverALinkTakesThePlaceOfTheFileItLeadsTo)
+{
+    QTemporaryDir shared, home;
+    const QString real = shared.filePath("公司帐套.KVD");
+    {
+        auto old = CreateAccountSet(real, test::kTestPassword);
+        old->exec(QStringLiteral("INSERT INTO 货品信息表(货品编码, 类别, 名称, 型号) VALUES('旧01', '五金', '旧货品', 'M1')"));
+    }
+    const QString link = home.filePath("storage.dat");
+    ASSERT_TRUE(QFile::link(real, link));
+
+    CreateAccountSetInPlace(link, test::kTestPassword);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(real).absoluteFilePath());
+    auto db = Database::open(real, {test::kTestPassword});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toInt(), 0);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type = 'Version'")).toString(), "1.3.6");
+    db.reset();
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("storage.dat")});
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("公司帐套.KVD")});
 }
 
 } // namespace

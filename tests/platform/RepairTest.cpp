@@ -2,6 +2,7 @@
 // one with bytes flipped. What can be read comes back row by row into a new file, the damaged
 // original stays beside it byte for byte, and the repair says how many rows of which tables.
 #include "DatabaseTestSupport.h"
+#include "support/ImmutableFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
@@ -148,6 +150,76 @@ TEST_F(PlatformRepair, AFailedRepairPutsTheOriginalBack)
     EXPECT_EQ(errorOf([&] { Database::repair(path, QStringLiteral("wrong")); }), DbErr::WrongPassword);
     EXPECT_EQ(bytesOf(path), bytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("storage.dat")});
+}
+
+// A set whose program ended unclean has its write-ahead log beside it; the repair reads the log in
+// and moves it aside with the damaged original. A log that cannot be moved (a file nobody may
+// change) would stay beside the repaired file, and SQLite would read the old file's pages from it
+// into the new one: the repair is refused instead, and the set and its log stay as they were.
+TEST_F(PlatformRepair, ALogThatCannotBeMovedAsideKeepsTheSetAsItWas)
+{
+    const QString unclean = dir.filePath(QStringLiteral("unclean.dat"));
+    {
+        OpenOptions o = options();
+        o.journal = JournalMode::WriteAhead;
+        auto live = Database::open(path, o);
+        live->exec(QStringLiteral("UPDATE 货品信息表 SET 名称 = '日志里的名称' WHERE ID <= 100"));
+        ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+        // The set and its log as a power cut leaves them.
+        ASSERT_TRUE(QFile::copy(path, unclean));
+        ASSERT_TRUE(QFile::copy(path + QStringLiteral("-wal"), unclean + QStringLiteral("-wal")));
+    }
+    const QByteArray setBytes = bytesOf(unclean);
+    const QByteArray logBytes = bytesOf(unclean + QStringLiteral("-wal"));
+    {
+        ImmutableFile pinned(unclean + QStringLiteral("-wal"));
+        if (!pinned.ok())
+            GTEST_SKIP() << "the file system has no immutable flag";
+        EXPECT_EQ(errorOf([&] { Database::repair(unclean, kDbPassword); }), DbErr::CannotOpenFile);
+    }
+    EXPECT_EQ(bytesOf(unclean), setBytes);
+    EXPECT_EQ(bytesOf(unclean + QStringLiteral("-wal")), logBytes);
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+        EXPECT_TRUE(name.startsWith(QStringLiteral("storage.dat")) || name.startsWith(QStringLiteral("unclean.dat")))
+            << name.toStdString();
+    // Opened, the set reads its log as it did before.
+    auto opened = Database::open(unclean, options());
+    EXPECT_TRUE(opened->integrityCheck());
+    EXPECT_EQ(opened->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 名称 = '日志里的名称'")).toInt(), 100);
+    opened.reset();
+
+    // With the log movable, the same repair gives the set back whole, the log's rows in it.
+    const Database::RepairReport report = Database::repair(unclean, kDbPassword);
+    EXPECT_EQ(rowsIn(report, QStringLiteral("货品信息表")), kGoods);
+    auto repaired = Database::open(unclean, options());
+    EXPECT_TRUE(repaired->integrityCheck());
+    EXPECT_EQ(repaired->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表 WHERE 名称 = '日志里的名称'")).toInt(), 100);
+}
+
+// The set reached through a link (one in the data folder to the set on a shared drive): the repair
+// puts the repaired file where the link leads, keeps the damaged original beside it there, and the
+// link still leads to the set, so every program that opens the set by its own name sees the repair.
+TEST_F(PlatformRepair, ASetReachedThroughALinkIsRepairedWhereTheLinkLeads)
+{
+    QByteArray bytes = bytesOf(path);
+    bytes.chop(4096);
+    writeBytes(bytes);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString link = elsewhere.filePath(QStringLiteral("帐套链接.dat"));
+    ASSERT_TRUE(QFile::link(path, link));
+
+    const Database::RepairReport report = Database::repair(link, kDbPassword);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(report.keptPath).absolutePath(), QFileInfo(path).absolutePath());
+    EXPECT_EQ(bytesOf(report.keptPath), bytes);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("帐套链接.dat")});
+    // Opened by its own name, the set is the repaired one.
+    auto repaired = Database::open(path, options());
+    EXPECT_TRUE(repaired->integrityCheck());
+    EXPECT_EQ(repaired->scalar(QStringLiteral("SELECT count(*) FROM 货品信息表")).toLongLong(), kGoods);
 }
 
 // The repair in a program of its own, for the test below to kill.
