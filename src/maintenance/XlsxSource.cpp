@@ -272,6 +272,10 @@ QVariant numberValue(const QString &text)
     return ok ? QVariant(value) : QVariant();
 }
 
+// The rows and columns of the largest worksheet.
+constexpr int kSheetRows = 1048576;
+constexpr int kSheetColumns = 16384;
+
 struct Workbook
 {
     QStringList sheetNames;
@@ -290,7 +294,7 @@ public:
         if (sheet < 0 || sheet >= book.sheetMembers.size())
             throw DbError(DbErr::Damaged, QStringLiteral("工作表无法读取."));
         readSheet(zip.read(book.sheetMembers[sheet]), book, path);
-        const QVector<QVariant> names = m_rows.value(0);
+        const QVector<QVariant> names = m_rows.isEmpty() ? QVector<QVariant>() : valuesOf(m_rows[0]);
         for (int c = 0; c < m_columns; ++c) {
             QString name = names.value(c).toString().trimmed();
             if (name.isEmpty())
@@ -305,8 +309,7 @@ public:
         if (m_next + 1 >= m_rows.size())
             return false;
         ++m_next;
-        values = m_rows[m_next];
-        values.resize(m_columns);
+        values = valuesOf(m_rows[m_next]);
         return true;
     }
 
@@ -323,10 +326,17 @@ private:
                 const int r = xml.attributes().value(QStringLiteral("r")).toInt();
                 row = r > 0 ? r - 1 : row + 1;
                 column = -1;
+                if (row >= kSheetRows)
+                    throw DbError(DbErr::Damaged, unreadableWorkbook(path));
             } else if (xml.name() == u"c") {
                 const QXmlStreamAttributes a = xml.attributes();
-                int cellRow = row, cellColumn = column + 1;
+                // A cell before any row belongs to the first.
+                int cellRow = std::max(row, 0), cellColumn = column + 1;
                 if (a.hasAttribute(QStringLiteral("r")) && !parseCellReference(a.value(QStringLiteral("r")), cellRow, cellColumn))
+                    throw DbError(DbErr::Damaged, unreadableWorkbook(path));
+                // No worksheet reaches past its last row or column: a number beyond them is a damaged
+                // or crafted file, whose rows up to it would have been made in memory.
+                if (cellRow >= kSheetRows || cellColumn >= kSheetColumns)
                     throw DbError(DbErr::Damaged, unreadableWorkbook(path));
                 row = std::max(row, cellRow);
                 column = cellColumn;
@@ -394,18 +404,28 @@ private:
         return number;
     }
 
+    // A row keeps the cells it has, each with its column: a row of one cell in the sheet's last
+    // column held sixteen thousand empty values, so a small file of such rows filled the memory.
+    using Cells = QVector<QPair<int, QVariant>>;
+
     void put(int row, int column, const QVariant &value)
     {
         if (row >= m_rows.size())
             m_rows.resize(row + 1);
-        QVector<QVariant> &cells = m_rows[row];
-        if (column >= cells.size())
-            cells.resize(column + 1);
-        cells[column] = value;
+        m_rows[row].append({column, value});
         m_columns = std::max(m_columns, column + 1);
     }
 
-    QVector<QVector<QVariant>> m_rows;
+    // The row's values in field order, null where it has no cell; a cell given twice keeps the last.
+    QVector<QVariant> valuesOf(const Cells &cells) const
+    {
+        QVector<QVariant> values(m_columns);
+        for (const auto &cell : cells)
+            values[cell.first] = cell.second;
+        return values;
+    }
+
+    QVector<Cells> m_rows;
     int m_columns = 0;
     int m_next = 0;
     QStringList m_fields;
