@@ -297,7 +297,7 @@ QString readInAChildWithLittleMemory(const QString &file, int rowsToRead)
             for (const QByteArray &line : status.readAll().split('\n'))
                 if (line.startsWith("VmSize:"))
                     kb = line.mid(7).trimmed().split(' ').value(0).toLong();
-        const rlim_t bytes = rlim_t(kb) * 1024 + rlim_t(512) * 1024 * 1024;
+        const rlim_t bytes = rlim_t(kb) * 1024 + rlim_t(256) * 1024 * 1024;
         const rlimit memory{bytes, bytes};
         ::setrlimit(RLIMIT_AS, &memory);
         const rlimit noCore{0, 0};
@@ -404,6 +404,33 @@ TEST_F(XlsxImportTest, CellsPlacedAnywhereAreReadOrRefusedWithinTheMemory)
             c.expected.contains(QLatin1String("%1")) ? c.expected.arg(QDir::toNativeSeparators(file)) : c.expected;
         EXPECT_EQ(readInAChildWithLittleMemory(file, 2).toStdString(), expected.toStdString());
     }
+}
+
+// A workbook is a zip file: a few megabytes of it may inflate to a worksheet of many hundred. The
+// worksheet is read as it inflates, in memory that follows its cells: the whole of it was held
+// first, so such a file took all the memory there was and ended the program.
+TEST_F(XlsxImportTest, AWorksheetThatInflatesToHundredsOfMegabytesIsReadWithinTheMemory)
+{
+    const QString file = dir.filePath(QStringLiteral("inflating.xlsx"));
+    const QString script = QStringLiteral(
+        "import sys, zipfile\n"
+        "ns = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'\n"
+        "rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'\n"
+        "pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('_rels/.rels', '<Relationships xmlns=\"%s\"><Relationship Id=\"r1\" Type=\"%s/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>' % (pkg, rel))\n"
+        "z.writestr('xl/workbook.xml', '<workbook xmlns=\"%s\" xmlns:r=\"%s\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"a\"/></sheets></workbook>' % (ns, rel))\n"
+        "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns=\"%s\"><Relationship Id=\"a\" Type=\"%s/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>' % (pkg, rel))\n"
+        "with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as w:\n"
+        "    w.write(('<worksheet xmlns=\"%s\"><sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>name</t></is></c></row>' % ns).encode())\n"
+        "    filler = (b'<' + b'x' * 1000 + b'/>') * 1024\n"
+        "    for i in range(320):\n"
+        "        w.write(filler)\n"
+        "    w.write(b'<row r=\"2\"><c><v>5</v></c></row></sheetData></worksheet>')\n"
+        "z.close()\n");
+    ASSERT_FALSE(runPython(script, {file}).startsWith('!'));
+    ASSERT_LT(QFileInfo(file).size(), 16 * 1024 * 1024);
+    EXPECT_EQ(readInAChildWithLittleMemory(file, 2).toStdString(), "fields 1 (name … name), rows 1: [1=5]");
 }
 
 } // namespace
