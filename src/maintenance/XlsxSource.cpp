@@ -32,7 +32,7 @@ struct ZipCloser
     void operator()(void *zip) const { unzClose(zip); }
 };
 
-// The members of the workbook's zip file, read whole.
+// The members of the workbook's zip file.
 class ZipFile
 {
 public:
@@ -45,25 +45,70 @@ public:
     {
         return unzLocateFile(m_zip.get(), member.toUtf8().constData(), 1) == UNZ_OK;
     }
-    // The member's bytes; a member that is missing or cannot be inflated is a damaged workbook.
-    QByteArray read(const QString &member) const
-    {
-        if (!has(member) || unzOpenCurrentFile(m_zip.get()) != UNZ_OK)
-            throw DbError(DbErr::Damaged, unreadableWorkbook(m_path));
-        QByteArray data;
-        char buffer[65536];
-        int n = 0;
-        while ((n = unzReadCurrentFile(m_zip.get(), buffer, sizeof buffer)) > 0)
-            data.append(buffer, n);
-        // Closing checks the member's CRC once it was read to its end.
-        if (unzCloseCurrentFile(m_zip.get()) != UNZ_OK || n < 0)
-            throw DbError(DbErr::Damaged, unreadableWorkbook(m_path));
-        return data;
-    }
+    void *handle() const { return m_zip.get(); }
+    const QString &path() const { return m_path; }
 
 private:
     QString m_path;
     std::unique_ptr<void, ZipCloser> m_zip;
+};
+
+// One member, inflated as the XML reader asks for it: a member is never held whole, so a member
+// that inflates to gigabytes (a small file can hold one) takes no more memory than a small one.
+class ZipMember : public QIODevice
+{
+public:
+    void *zip;
+    bool failed = false;
+    explicit ZipMember(void *handle) : zip(handle) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const int n = unzReadCurrentFile(zip, data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
+        if (n < 0) {
+            failed = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
+
+// The XML of one member, read through once. A member that is missing, cannot be inflated or
+// fails its CRC is a damaged workbook.
+class MemberXml
+{
+public:
+    MemberXml(const ZipFile &zip, const QString &member) : m_zip(zip), m_device(zip.handle())
+    {
+        if (!zip.has(member) || unzOpenCurrentFile(zip.handle()) != UNZ_OK)
+            throw DbError(DbErr::Damaged, unreadableWorkbook(zip.path()));
+        m_open = true;
+        m_xml.setDevice(&m_device);
+    }
+    ~MemberXml()
+    {
+        if (m_open)
+            unzCloseCurrentFile(m_zip.handle());
+    }
+    MemberXml(const MemberXml &) = delete;
+    MemberXml &operator=(const MemberXml &) = delete;
+    QXmlStreamReader &xml() { return m_xml; }
+    // Closing checks the member's CRC once it was read to its end.
+    void finish()
+    {
+        m_open = false;
+        if (unzCloseCurrentFile(m_zip.handle()) != UNZ_OK || m_device.failed)
+            throw DbError(DbErr::Damaged, unreadableWorkbook(m_zip.path()));
+    }
+
+private:
+    const ZipFile &m_zip;
+    ZipMember m_device;
+    QXmlStreamReader m_xml;
+    bool m_open = false;
 };
 
 // A relationship's target is relative to the folder of the part that names it, or from the root.
@@ -86,7 +131,8 @@ QList<Relationship> relationships(const ZipFile &zip, const QString &relsMember,
     QList<Relationship> found;
     if (!zip.has(relsMember))
         return found;
-    QXmlStreamReader xml(zip.read(relsMember));
+    MemberXml member(zip, relsMember);
+    QXmlStreamReader &xml = member.xml();
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"Relationship") {
@@ -96,6 +142,7 @@ QList<Relationship> relationships(const ZipFile &zip, const QString &relsMember,
                           resolveTarget(folder, a.value(QStringLiteral("Target")).toString())});
         }
     }
+    member.finish();
     return found;
 }
 
@@ -153,12 +200,14 @@ QStringList sharedStrings(const ZipFile &zip, const QString &member)
     QStringList strings;
     if (member.isEmpty() || !zip.has(member))
         return strings;
-    QXmlStreamReader xml(zip.read(member));
+    MemberXml part(zip, member);
+    QXmlStreamReader &xml = part.xml();
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"si")
             strings << stringItem(xml);
     }
+    part.finish();
     return strings;
 }
 
@@ -198,7 +247,8 @@ QVector<bool> dateStyles(const ZipFile &zip, const QString &member)
     if (member.isEmpty() || !zip.has(member))
         return styles;
     QHash<int, QString> codes;
-    QXmlStreamReader xml(zip.read(member));
+    MemberXml part(zip, member);
+    QXmlStreamReader &xml = part.xml();
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -216,6 +266,7 @@ QVector<bool> dateStyles(const ZipFile &zip, const QString &member)
             inCellXfs = false;
         }
     }
+    part.finish();
     return styles;
 }
 
@@ -272,6 +323,10 @@ QVariant numberValue(const QString &text)
     return ok ? QVariant(value) : QVariant();
 }
 
+// The rows and columns of the largest worksheet.
+constexpr int kSheetRows = 1048576;
+constexpr int kSheetColumns = 16384;
+
 struct Workbook
 {
     QStringList sheetNames;
@@ -289,8 +344,10 @@ public:
     {
         if (sheet < 0 || sheet >= book.sheetMembers.size())
             throw DbError(DbErr::Damaged, QStringLiteral("工作表无法读取."));
-        readSheet(zip.read(book.sheetMembers[sheet]), book, path);
-        const QVector<QVariant> names = m_rows.value(0);
+        MemberXml member(zip, book.sheetMembers[sheet]);
+        readSheet(member.xml(), book, path);
+        member.finish();
+        const QVector<QVariant> names = m_rows.isEmpty() ? QVector<QVariant>() : valuesOf(m_rows[0]);
         for (int c = 0; c < m_columns; ++c) {
             QString name = names.value(c).toString().trimmed();
             if (name.isEmpty())
@@ -305,15 +362,13 @@ public:
         if (m_next + 1 >= m_rows.size())
             return false;
         ++m_next;
-        values = m_rows[m_next];
-        values.resize(m_columns);
+        values = valuesOf(m_rows[m_next]);
         return true;
     }
 
 private:
-    void readSheet(const QByteArray &data, const Workbook &book, const QString &path)
+    void readSheet(QXmlStreamReader &xml, const Workbook &book, const QString &path)
     {
-        QXmlStreamReader xml(data);
         int row = -1, column = -1;
         while (!xml.atEnd()) {
             xml.readNext();
@@ -323,10 +378,17 @@ private:
                 const int r = xml.attributes().value(QStringLiteral("r")).toInt();
                 row = r > 0 ? r - 1 : row + 1;
                 column = -1;
+                if (row >= kSheetRows)
+                    throw DbError(DbErr::Damaged, unreadableWorkbook(path));
             } else if (xml.name() == u"c") {
                 const QXmlStreamAttributes a = xml.attributes();
-                int cellRow = row, cellColumn = column + 1;
+                // A cell before any row belongs to the first.
+                int cellRow = std::max(row, 0), cellColumn = column + 1;
                 if (a.hasAttribute(QStringLiteral("r")) && !parseCellReference(a.value(QStringLiteral("r")), cellRow, cellColumn))
+                    throw DbError(DbErr::Damaged, unreadableWorkbook(path));
+                // No worksheet reaches past its last row or column: a number beyond them is a damaged
+                // or crafted file, whose rows up to it would have been made in memory.
+                if (cellRow >= kSheetRows || cellColumn >= kSheetColumns)
                     throw DbError(DbErr::Damaged, unreadableWorkbook(path));
                 row = std::max(row, cellRow);
                 column = cellColumn;
@@ -394,18 +456,28 @@ private:
         return number;
     }
 
+    // A row keeps the cells it has, each with its column: a row of one cell in the sheet's last
+    // column held sixteen thousand empty values, so a small file of such rows filled the memory.
+    using Cells = QVector<QPair<int, QVariant>>;
+
     void put(int row, int column, const QVariant &value)
     {
         if (row >= m_rows.size())
             m_rows.resize(row + 1);
-        QVector<QVariant> &cells = m_rows[row];
-        if (column >= cells.size())
-            cells.resize(column + 1);
-        cells[column] = value;
+        m_rows[row].append({column, value});
         m_columns = std::max(m_columns, column + 1);
     }
 
-    QVector<QVector<QVariant>> m_rows;
+    // The row's values in field order, null where it has no cell; a cell given twice keeps the last.
+    QVector<QVariant> valuesOf(const Cells &cells) const
+    {
+        QVector<QVariant> values(m_columns);
+        for (const auto &cell : cells)
+            values[cell.first] = cell.second;
+        return values;
+    }
+
+    QVector<Cells> m_rows;
     int m_columns = 0;
     int m_next = 0;
     QStringList m_fields;
@@ -426,7 +498,8 @@ public:
         for (const Relationship &r : parts)
             targets.insert(r.id, r.target);
         QString stringsMember, stylesMember;
-        QXmlStreamReader xml(m_zip.read(workbook));
+        MemberXml part(m_zip, workbook);
+        QXmlStreamReader &xml = part.xml();
         while (!xml.atEnd()) {
             xml.readNext();
             if (!xml.isStartElement())
@@ -449,6 +522,7 @@ public:
         }
         if (xml.hasError())
             throw DbError(DbErr::Damaged, unreadableWorkbook(path));
+        part.finish();
         for (const Relationship &r : parts) {
             if (r.type == u"sharedStrings")
                 stringsMember = r.target;

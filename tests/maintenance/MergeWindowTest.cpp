@@ -16,6 +16,7 @@
 
 #include <QFileDialog>
 #include "support/ImmutableFile.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -307,6 +308,75 @@ TEST_F(MergeWindow, AMergeGivenAgainAfterAStopMakesWhatOneMergeMakes)
     ASSERT_TRUE(congratulated()) << ui.lastMessage().toStdString();
     EXPECT_EQ(differences(dataOf(), afterTheStop), "");
     EXPECT_GT(open().scalar(QStringLiteral("SELECT count(*) FROM 入库记录表")).toInt(), 50);
+}
+
+// Files that only look like a set to merge: named as sets, but empty, text, a workbook, a set cut
+// short or with a table gone. Each is refused with one message (a set without a table: the
+// failed table's run says why, then the merge says it failed), and the open set keeps every row it
+// had; the file chosen stays as it was.
+TEST_F(MergeWindow, WrongAndBrokenFilesChosenAsTheOtherSetAreRefused)
+{
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        const QString file = folder.filePath(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return file;
+    };
+    QFile otherFile(other);
+    ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+    const QByteArray whole = otherFile.readAll();
+    otherFile.close();
+    const QString noGoods = folder.filePath(QStringLiteral("nogoods.KVD"));
+    ASSERT_TRUE(QFile::copy(other, noGoods));
+    {
+        OpenOptions options;
+        options.password = AccountSetPassword();
+        Database::open(noGoods, options)->exec(QStringLiteral("DROP TABLE 入库记录表"));
+    }
+    QByteArray damagedPage = whole;
+    for (qsizetype i = 4096; i < std::min<qsizetype>(damagedPage.size(), 4096 * 3); ++i)
+        damagedPage[i] = char(0x5A);
+    struct Case { const char *name; QString file; QString last = {}; };
+    const Case cases[] = {
+        {"an empty file", write(QStringLiteral("empty.KVD"), QByteArray())},
+        {"a text file", write(QStringLiteral("text.KVD"), QByteArray("货品编码,名称\r\nA01,螺丝\r\n").repeated(50))},
+        {"a workbook renamed", write(QStringLiteral("book.KVD"), QByteArray("PK\x03\x04", 4) + QByteArray(3000, '\0'))},
+        {"the first half of a set", write(QStringLiteral("half.KVD"), whole.left(whole.size() / 2))},
+        {"a set with damaged pages", write(QStringLiteral("damaged.KVD"), damagedPage)},
+        {"a set without its stock-in table", noGoods,
+         QStringLiteral("合并数据表时发生错误或被用户中断.合并失败!\r\n[货品信息表]\r\n\r\n错误:[1000]")},
+    };
+    const QStringList before = dataOf();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes;
+        if (QFileInfo(c.file).isFile()) {
+            QFile f(c.file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
+        ui.clear();
+        choose(c.file);
+        click(QStringLiteral("mnuFileCombine"));
+        ASSERT_FALSE(ui.messages.isEmpty());
+        if (c.last.isEmpty()) {
+            EXPECT_EQ(ui.messages.size(), 1) << "the refusal is said once: " << ui.lastMessage().toStdString();
+        } else {
+            ASSERT_EQ(ui.messages.size(), 2);
+            EXPECT_TRUE(ui.messages.first().text.contains(QStringLiteral("入库记录表"))) << ui.messages.first().text.toStdString();
+            EXPECT_EQ(ui.lastMessage(), c.last);
+        }
+        EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+        EXPECT_FALSE(congratulated());
+        EXPECT_EQ(differences(before, dataOf()), "");
+        if (QFileInfo(c.file).isFile()) {
+            QFile f(c.file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), bytes) << "the file chosen was changed";
+        }
+        EXPECT_TRUE(program->mainWindow()->isEnabled());
+    }
 }
 
 } // namespace

@@ -9,6 +9,11 @@
 
 #include <xlsxwriter.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace kv::test {
 namespace {
 
@@ -273,6 +278,159 @@ TEST_F(XlsxImportTest, FilesThatAreNoWorkbookAreRefusedWithAMessage)
         }
         QFile::remove(path);
     }
+}
+
+// What a workbook read in a child process comes to, the child given the memory it has and a little
+// more: "refused: <message>" or the fields and rows; "ended by signal n" when it died, as the
+// program dies when a file makes it take more memory than the machine has.
+QString readInAChildWithLittleMemory(const QString &file, int rowsToRead)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        long kb = 0;
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:"))
+                    kb = line.mid(7).trimmed().split(' ').value(0).toLong();
+        const rlim_t bytes = rlim_t(kb) * 1024 + rlim_t(256) * 1024 * 1024;
+        const rlimit memory{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &memory);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::alarm(60);
+        QString out;
+        try {
+            auto source = OpenExternalSource(file);
+            const QStringList fields = source->fields(0);
+            auto rows = source->rows(0);
+            out = QStringLiteral("fields %1 (%2 … %3), rows %4:")
+                      .arg(fields.size()).arg(fields.value(0), fields.value(fields.size() - 1)).arg(rows->count());
+            QVector<QVariant> values;
+            for (int r = 0; r < rowsToRead && rows->next(values); ++r) {
+                QStringList cells;
+                for (int c = 0; c < values.size(); ++c)
+                    if (!values[c].isNull())
+                        cells << QStringLiteral("%1=%2").arg(c + 1).arg(values[c].toString());
+                out += QStringLiteral(" [%1]").arg(cells.join(QLatin1Char(',')));
+            }
+        } catch (const DbError &e) {
+            out = QStringLiteral("refused: ") + e.message();
+        } catch (const std::exception &e) {
+            out = QStringLiteral("ended by ") + QString::fromUtf8(e.what());
+        } catch (...) {
+            out = QStringLiteral("ended by an exception");
+        }
+        const QByteArray bytesOut = out.toUtf8();
+        [[maybe_unused]] const ssize_t written = ::write(fds[1], bytesOut.constData(), size_t(bytesOut.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray got;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        got.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return QStringLiteral("ended by signal %1").arg(WTERMSIG(status));
+    return QString::fromUtf8(got);
+}
+
+// A worksheet names its cells' places itself. A place past the last row or column of a worksheet,
+// or far down the sheet with the rows between empty, comes from a damaged or crafted file: it is
+// refused, or read in memory that follows the cells the file holds, never the program ended by a
+// sheet sized to the place (a number two thousand million rows down took tens of gigabytes).
+TEST_F(XlsxImportTest, CellsPlacedAnywhereAreReadOrRefusedWithinTheMemory)
+{
+    const QString ns = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    const QString rel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+    const QString refused = QStringLiteral("refused: 对不起!Excel 文件 %1 已损坏或不完整,无法读取.");
+    QString lastColumnRows;
+    for (int r = 2; r <= 3001; ++r)
+        lastColumnRows += QStringLiteral("<row r=\"%1\"><c r=\"XFD%1\"><v>%1</v></c></row>").arg(r);
+    const struct
+    {
+        const char *name;
+        QString sheetData;
+        QString expected;   // %1: the file
+    } cases[] = {
+        {"a cell two thousand million rows down",
+         QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>名称</t></is></c></row>"
+                        "<row r=\"2147483647\"><c r=\"A2147483647\"><v>1</v></c></row>"), refused},
+        {"a row past the last row of a sheet",
+         QStringLiteral("<row r=\"1\"><c t=\"inlineStr\"><is><t>名称</t></is></c></row>"
+                        "<row r=\"1048577\"><c><v>1</v></c></row>"), refused},
+        {"a cell past the last column",
+         QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>名称</t></is></c><c r=\"XFE1\"><v>1</v></c></row>"), refused},
+        {"a cell before any row",
+         QStringLiteral("<c t=\"inlineStr\"><is><t>名称</t></is></c><row r=\"2\"><c r=\"A2\"><v>5</v></c></row>"),
+         QStringLiteral("fields 1 (名称 … 名称), rows 1: [1=5]")},
+        {"the last cell of a sheet alone below its names",
+         QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>名称</t></is></c></row>"
+                        "<row r=\"1048576\"><c r=\"XFD1048576\"><v>7</v></c></row>"),
+         QStringLiteral("fields 16384 (名称 … F16384), rows 1048575: [] []")},
+        {"three thousand rows of one cell in the last column",
+         QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>名称</t></is></c></row>") + lastColumnRows,
+         QStringLiteral("fields 16384 (名称 … F16384), rows 3000: [16384=2] [16384=3]")},
+        {"a cell given twice keeps the last",
+         QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>名称</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>数量</t></is></c></row>"
+                        "<row r=\"2\"><c r=\"B2\"><v>1</v></c><c r=\"A2\"><v>2</v></c><c r=\"B2\"><v>3</v></c></row>"),
+         QStringLiteral("fields 2 (名称 … 数量), rows 1: [1=2,2=3]")},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeParts(QStringLiteral("crafted%1.xlsx").arg(++n), {
+            {QStringLiteral("_rels/.rels"),
+             QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                            "<Relationship Id=\"r1\" Type=\"%1/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>").arg(rel)},
+            {QStringLiteral("xl/workbook.xml"),
+             QStringLiteral("<workbook xmlns=\"%1\" xmlns:r=\"%2\"><sheets><sheet name=\"货品\" sheetId=\"1\" r:id=\"a\"/></sheets>"
+                            "</workbook>").arg(ns, rel)},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"),
+             QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                            "<Relationship Id=\"a\" Type=\"%1/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>").arg(rel)},
+            {QStringLiteral("xl/worksheets/sheet1.xml"),
+             QStringLiteral("<worksheet xmlns=\"%1\"><sheetData>%2</sheetData></worksheet>").arg(ns, c.sheetData)},
+        });
+        const QString expected =
+            c.expected.contains(QLatin1String("%1")) ? c.expected.arg(QDir::toNativeSeparators(file)) : c.expected;
+        EXPECT_EQ(readInAChildWithLittleMemory(file, 2).toStdString(), expected.toStdString());
+    }
+}
+
+// A workbook is a zip file: a few megabytes of it may inflate to a worksheet of many hundred. The
+// worksheet is read as it inflates, in memory that follows its cells: the whole of it was held
+// first, so such a file took all the memory there was and ended the program.
+TEST_F(XlsxImportTest, AWorksheetThatInflatesToHundredsOfMegabytesIsReadWithinTheMemory)
+{
+    const QString file = dir.filePath(QStringLiteral("inflating.xlsx"));
+    const QString script = QStringLiteral(
+        "import sys, zipfile\n"
+        "ns = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'\n"
+        "rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'\n"
+        "pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('_rels/.rels', '<Relationships xmlns=\"%s\"><Relationship Id=\"r1\" Type=\"%s/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>' % (pkg, rel))\n"
+        "z.writestr('xl/workbook.xml', '<workbook xmlns=\"%s\" xmlns:r=\"%s\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"a\"/></sheets></workbook>' % (ns, rel))\n"
+        "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns=\"%s\"><Relationship Id=\"a\" Type=\"%s/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>' % (pkg, rel))\n"
+        "with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as w:\n"
+        "    w.write(('<worksheet xmlns=\"%s\"><sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>name</t></is></c></row>' % ns).encode())\n"
+        "    filler = (b'<' + b'x' * 1000 + b'/>') * 1024\n"
+        "    for i in range(320):\n"
+        "        w.write(filler)\n"
+        "    w.write(b'<row r=\"2\"><c><v>5</v></c></row></sheetData></worksheet>')\n"
+        "z.close()\n");
+    ASSERT_FALSE(runPython(script, {file}).startsWith('!'));
+    ASSERT_LT(QFileInfo(file).size(), 16 * 1024 * 1024);
+    EXPECT_EQ(readInAChildWithLittleMemory(file, 2).toStdString(), "fields 1 (name … name), rows 1: [1=5]");
 }
 
 } // namespace
