@@ -194,8 +194,10 @@ int copyFileWithProgress(const QString &sFrom, const QString &sTo, bool replaceE
 
     // Written beside the target and renamed into place at the end, so a failed or cancelled copy
     // leaves no half file and a replaced target keeps its content until the copy is whole.
+    // Unbuffered: a tail the disk refuses must fail its own write. Held in the buffer until the
+    // commit, the refusal went unseen and a cut copy took the target's place as if whole.
     QSaveFile target(sTo);
-    if (!target.open(QIODevice::WriteOnly))
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(8, target.errorString());
     const qint64 total = source.size();
     qint64 done = 0;

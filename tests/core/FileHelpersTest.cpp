@@ -1,4 +1,5 @@
 #include "CoreSettingsFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include "core/FileHelpers.h"
 #include "platform/ScriptedUserService.h"
@@ -156,6 +157,36 @@ TEST_F(CoreCopyFile, ACancelledOrFailedCopyLeavesNothingBehind)
     EXPECT_NE(copyFileWithProgress(source, replaced, true, {}, [](qint64 done, qint64) { return done == 0; }), 0);
     EXPECT_EQ(read(replaced), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);   // no half-written file beside it
+}
+
+// A disk that fills up part-way through the copy: the tail the disk refuses is held in no buffer
+// that is written only at the end, so the copy fails and the target keeps what it was.
+TEST_F(CoreCopyFile, ACopyTheDiskCannotHoldFailsAndKeepsTheTarget)
+{
+    const QByteArray content = QByteArray(1 << 20, 'k') + QByteArray(100, 't');
+    write(source, content);
+    struct Case { const char *name; bool existing; };
+    for (const Case &c : {Case{"new.dat", false}, Case{"replaced.dat", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(QString::fromLatin1(c.name));
+        if (c.existing)
+            write(target, "old");
+        QString error;
+        int result = 0;
+        {
+            FileSizeLimit disk((1 << 20) + 50);
+            ASSERT_TRUE(disk.ok());
+            result = copyFileWithProgress(source, target, true, {}, {}, &error);
+        }
+        EXPECT_NE(result, 0);
+        EXPECT_FALSE(error.isEmpty());
+        if (c.existing)
+            EXPECT_EQ(read(target), QByteArray("old"));
+        else
+            EXPECT_FALSE(QFileInfo::exists(target));
+        QFile::remove(target);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("source.dat")});
 }
 
 TEST(CoreShellWait, ReportsTheOutcomeOfTheProgram)
