@@ -120,8 +120,14 @@ DbError mapSqliteError(int code, const QString &message)
             return DbError(DbErr::SyntaxError, QStringLiteral("表达式嵌套太深,请减少括号或函数的层数。"));
         if (message.startsWith(QLatin1String("Expression tree is too large")))
             return DbError(DbErr::SyntaxError, QStringLiteral("表达式太复杂,嵌套或连接的项目太多,请把它分成几部分。"));
-        if (message.startsWith(QLatin1String("no such table:")))
-            return makeError(DbErr::InputNotFound, afterColon(message));
+        if (message.startsWith(QLatin1String("no such table:"))) {
+            // The engine names a table of the account set with its schema in front ('main.出库记录表');
+            // the user knows it by its own name, in every window that reports it.
+            QString table = afterColon(message);
+            if (table.startsWith(QLatin1String("main.")))
+                table.remove(0, 5);
+            return makeError(DbErr::InputNotFound, table);
+        }
         if (message.startsWith(QLatin1String("no such column:")))
             return makeError(DbErr::TooFewParameters, afterColon(message));
         // A Sum whose whole ten-thousandths leave 64 bits is beyond the range of amounts: the old

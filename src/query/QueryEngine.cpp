@@ -160,13 +160,8 @@ QString sortColumnOf(const QString &statement, const QString &item, const QStrin
 DbError statementError(int code, const QString &message)
 {
     DbError mapped = detail::mapSqliteError(code, message);
-    if (mapped.message() != message) {
-        // A saved query that reads one deleted since names it as the engine finds it, in its schema
-        // ('main.甲'): the user knows it by the name it was saved under.
-        if (mapped.number() == DbErr::InputNotFound)
-            return DbError(mapped.number(), NamedAsUserKnowsIt(mapped.message()));
+    if (mapped.message() != message)
         return mapped;   // already the user's words (a missing table or column, a refused right)
-    }
     struct Rule
     {
         const char *pattern;
@@ -212,11 +207,6 @@ QString noChangeRight()
 }
 
 } // namespace
-
-QString NamedAsUserKnowsIt(const QString &message)
-{
-    return QString(message).replace(QStringLiteral("'main."), QStringLiteral("'"));
-}
 
 bool IsSumExpression(const QString &expression)
 {

@@ -58,10 +58,6 @@ struct TableListEntry
 QList<TableListEntry> LoadTableList(Database &db, bool includeQueries, bool includeSystem, const QString &includeNames,
                                     const WorkingSettings &settings, UserService &ui);
 
-// A database message with a table or query named as the user knows it: a saved query that reads one
-// dropped since names it in the engine's schema ('main.甲'), which the user never wrote.
-QString NamedAsUserKnowsIt(const QString &message);
-
 // "发生错误:" with the error's text and number; resets the status line first.
 void ShowQueryError(UserService &ui, int number, const QString &description);
 void ShowQueryError(UserService &ui, const DbError &error);

@@ -28,7 +28,7 @@ namespace {
 
 QString errorText(const DbError &e)
 {
-    return QStringLiteral("错误:") + QString::number(e.number()) + QLatin1Char(' ') + NamedAsUserKnowsIt(e.message());
+    return QStringLiteral("错误:") + QString::number(e.number()) + QLatin1Char(' ') + e.message();
 }
 
 } // namespace

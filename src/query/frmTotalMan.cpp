@@ -1,7 +1,5 @@
 #include "query/frmTotalMan.h"
 
-#include "query/QueryEngine.h"
-
 #include "core/SysValues.h"
 #include "core/TableRows.h"
 #include "core/ViewSql.h"
@@ -190,11 +188,8 @@ void frmTotalMan::CalcTotals()
         // run time's overflow, named in the user's words.
         failed = true;
         m_ws.ui().setWaitCursor(false);
-        // A table missing from the set (another tool dropped it) is named as the user knows it, not
-        // with the engine's schema in front of it ('main.出库记录表').
-        const QString why = dynamic_cast<const std::overflow_error *>(&e)
-                                ? QStringLiteral("溢出")
-                                : NamedAsUserKnowsIt(QString::fromUtf8(e.what()));
+        const QString why = dynamic_cast<const std::overflow_error *>(&e) ? QStringLiteral("溢出")
+                                                                           : QString::fromUtf8(e.what());
         m_ws.ui().message(QStringLiteral("统计失败,结果已清除: ") + why, MsgIcon::Warning);
         lblTotals->clear();
     }
