@@ -199,7 +199,7 @@ int cancelProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sVal
     if (const int g = correctGoods(ctx, goodsId, goodsIn ? -cost : cost, false))
         return g;
 
-    if (mode.RalRoles == long(RelationRole::Secondary) && mode.RalRecID > 0) {
+    if (mode.RalRoles == long(RelationRole::Secondary) && mode.RalRecID != 0) {
         // The row keeps what it took off its main row with the sign turned; turned back, it is
         // exactly what the main row gets back, also when that was a negative amount.
         const int changed = ctx.db.execAffected(
@@ -207,7 +207,7 @@ int cancelProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sVal
             {(-pending.quantity).toVariant(), (-pending.value).toVariant(), qlonglong(mode.RalRecID)});
         if (changed == 0 && ctx.settings.CancelStrict == 0)
             return code(PostResult::RelatedMissing);
-    } else if (mode.SysRemained() && mode.RalRecID > 0) {
+    } else if (mode.SysRemained() && mode.RalRecID != 0) {
         ctx.db.exec(QStringLiteral("UPDATE 盘库记录表 SET 处理完毕=0, 盈亏金额=NULL WHERE ID=?"), {qlonglong(mode.RalRecID)});
     }
     return 0;

@@ -178,7 +178,7 @@ int postProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValue
 
     // A secondary line takes its offsets off the main line it was posted against. The line's own
     // amounts must be covered, and so must the offsets, so a pending amount never turns negative.
-    if (mode.RalRoles == long(RelationRole::Secondary) && mode.RalRecID > 0) {
+    if (mode.RalRoles == long(RelationRole::Secondary) && mode.RalRecID != 0) {
         QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT 相关数量, 相关价值 FROM 处理记录表 WHERE M_ID=?"),
                                   {qlonglong(mode.RalRecID)});
         if (!q.next())

@@ -273,6 +273,32 @@ TEST_F(PostingProcessing, StockCheckGainKeepsItsValueAndItsCancelReopensTheCheck
               QStringLiteral("0|<null>"));
 }
 
+// A set from a database that numbered its rows at random holds rows numbered below zero. A line
+// related to such a row takes its offsets off it and gives them back on its cancel, and a check's
+// gain line numbered so is opened again by the cancel, as any other row is; only 0 means none.
+TEST_F(PostingProcessing, RowsNumberedBelowZeroAreRelatedRowsAsAnyOther)
+{
+    const long q = addMode(s("归还"), 1, 0, 1);
+    addMode(s("借出"), 0, 0, 0, q);
+    useMode(s("借出"));
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("3"), s("借出"), s("3"), s("9"), s("3001"))), code(PostResult::Done));
+    db->exec(QStringLiteral("UPDATE 处理记录表 SET M_ID=-5 WHERE 处理单号=3001"));
+    useMode(s("归还"), -5, "1", "3");
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("1"), s("归还"), s("3"), s("3"), s("3002"))), code(PostResult::Done));
+    EXPECT_EQ(value(QStringLiteral("SELECT 相关数量, 相关价值 FROM 处理记录表 WHERE M_ID=-5")), QStringLiteral("2|6"));
+    ASSERT_EQ(cancel(3, QStringLiteral("处理单号=3002")), code(PostResult::Done)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT 相关数量, 相关价值 FROM 处理记录表 WHERE M_ID=-5")), QStringLiteral("3|9"));
+
+    db->exec(QStringLiteral("INSERT INTO 盘库记录表 (ID, Date_ID, Goods_ID, 货位, 登记数量, 实际数量, 处理完毕) "
+                            "VALUES (-7, 1, ?, '一号库', 10, 12, 0)"),
+             {qlonglong(screw)});
+    useMode(s("盘盈入库"), -7);
+    ASSERT_EQ(post(3, processingLine(s("螺丝"), s("一号库"), s("2"), s("盘盈入库"), s("2"), s("4"), s("3003"))), code(PostResult::Done));
+    db->exec(QStringLiteral("UPDATE 盘库记录表 SET 处理完毕=1, 盈亏金额=4 WHERE ID=-7"));
+    ASSERT_EQ(cancel(3, QStringLiteral("处理单号=3003")), code(PostResult::Done)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT 处理完毕, 盈亏金额 FROM 盘库记录表 WHERE ID=-7")), QStringLiteral("0|<null>"));
+}
+
 TEST_F(PostingProcessing, RowWhoseModeWasDeletedCannotBeCancelled)
 {
     addMode(s("收料"), 0, 0);
