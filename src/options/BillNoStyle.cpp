@@ -112,10 +112,11 @@ void retype(Database &db, const QString &table, const QString &field, const Fiel
     db.exec(QStringLiteral("UPDATE %1 SET %2=%3").arg(quoted(table), quoted(field), quoted(kTemp)));
     db.dropField(table, kTemp);
 
-    // The index over the field went with the old column.
+    // The index over the field went with the old column. It is made from its one statement: what
+    // another tool stored after it is never run.
     for (const auto &[name, sql] : indexes) {
         if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?"), {name}).toInt() == 0)
-            db.exec(sql);
+            db.remakeFromDefinition(sql);
     }
     for (const KeptView &v : views)
         db.createView(v.name, v.sql, v.base);

@@ -9,6 +9,8 @@
 #include "support/RefusedWrite.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <sqlite3.h>
 
 namespace kv::test {
 namespace {
@@ -111,6 +113,45 @@ TEST_F(BillNoStyle, NumbersBecomeTextAndBackKeepingNamePositionIndexViewsAndCoun
     // A new processing row takes the next number, as before.
     db().exec("INSERT INTO 处理记录表 (ID, 处理单号) VALUES (1, 5)");
     EXPECT_EQ(db().scalar("SELECT max(M_ID) FROM 处理记录表").toLongLong(), sequence + 1);
+}
+
+// A set another tool left with more text after the definition of the index over a document number:
+// the conversion makes the index again from its one statement and runs nothing that follows it,
+// where before it ran the whole text, or failed on it and left the numbers unconverted.
+TEST_F(BillNoStyle, AnIndexStoredWithMoreAfterItsDefinitionIsMadeFromItsOneStatement)
+{
+    insertNumbers({12, 1234567});
+    ws->core.CurrentDB.close();
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(raw,
+                               "UPDATE sqlite_master SET sql = sql || '; UPDATE 入库记录表 SET 入库单号 = 99' "
+                               "WHERE type = 'index' AND tbl_name = '入库记录表' AND sql LIKE '%入库单号%'",
+                               nullptr, nullptr, &error),
+                  SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        EXPECT_EQ(sqlite3_changes(raw), 1);
+        sqlite3_close_v2(raw);
+    }
+    OpenOptions options;
+    options.password = QStringLiteral("MORDWIX");
+    ws->core.CurrentDB.replace(Database::open(path, options));
+
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(ConvertBillNoStyle(context(), true));
+    EXPECT_TRUE(ws->settings.AlphaNo);
+    for (int t = 0; t < 4; ++t) {
+        SCOPED_TRACE(kTables[t].toStdString());
+        EXPECT_EQ(numberField(t).type, FieldType::Text);
+        EXPECT_EQ(numbers(t), QVariantList({"0000012", "1234567"}));
+        EXPECT_TRUE(indexed(t));
+    }
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM sqlite_master WHERE type='index' AND sql LIKE '%UPDATE%'").toInt(), 0);
 }
 
 TEST_F(BillNoStyle, TextNumbersKeepTheirDigitsOnly)
