@@ -160,6 +160,16 @@ bool sameFile(const QString &a, const QString &b)
     return ca == cb;
 }
 
+bool isAccountSetFile(const QString &path, const QString &setPath)
+{
+    if (setPath.isEmpty())
+        return false;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        if (sameFile(path, setPath + QLatin1String(suffix)))
+            return true;
+    return false;
+}
+
 QString fileNameInFolder(const QString &folder, const QString &fileName)
 {
     for (const QString &entry : QDir(folder).entryList(QDir::Files))
@@ -182,7 +192,7 @@ int copyFileWithProgress(const QString &sFrom, const QString &sTo, bool replaceE
         return fail(2, QStringLiteral("源文件不存在!\n[%1]").arg(QDir::toNativeSeparators(sFrom)));
     if (sameFile(sFrom, sTo))
         return fail(3, QStringLiteral("源文件与目标文件相同!\n[%1]").arg(QDir::toNativeSeparators(sTo)));
-    if (!protectedPath.isEmpty() && sameFile(sTo, protectedPath))
+    if (isAccountSetFile(sTo, protectedPath))
         return fail(4, QStringLiteral("不能覆盖当前打开的帐套文件!\n[%1]").arg(QDir::toNativeSeparators(sTo)));
     if (QFileInfo::exists(sTo) && !replaceExisting)
         return fail(5, QStringLiteral("目标文件已存在!\n[%1]").arg(QDir::toNativeSeparators(sTo)));

@@ -45,7 +45,7 @@ QString ReadTextValue(QIODevice &file, const QString &sKey);
 bool writeWhole(QIODevice &file, const QByteArray &bytes);
 
 // Copies sFrom to sTo, creating missing folders of the target. Never replaces the file at
-// protectedPath (the open account set) nor copies a file onto itself; an existing target is replaced
+// protectedPath (the open account set, nor the files beside it) nor copies a file onto itself; an existing target is replaced
 // only when replaceExisting. progress(done, total) may return false to cancel. Returns 0 on success,
 // otherwise a non-zero code and *error (when given) says why. Nothing is left at sTo after a failure
 // (a replaced target keeps its old content).
@@ -57,6 +57,10 @@ int copyFileWithProgress(const QString &sFrom, const QString &sTo, bool replaceE
 // Whether two paths name the same file (canonical paths; a path that does not exist yet compares by
 // its absolute path).
 bool sameFile(const QString &a, const QString &b);
+
+// Whether path names the account set at setPath or one of the files the database keeps beside it
+// while it is open (its journal, its log and the log's index): writing over any of them loses the set.
+bool isAccountSetFile(const QString &path, const QString &setPath);
 
 // The name of the file in `folder` that is called `fileName` in any letter case (tables of other
 // programs come in upper, lower or mixed case); "" when there is none.

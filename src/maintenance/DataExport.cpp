@@ -42,7 +42,9 @@ std::unique_ptr<ExportWriter> openTarget(ExportEnvironment &env, const ExportTar
             ui.message(QStringLiteral("无效的目录名称！"), MsgIcon::Warning);
             continue;
         }
-        if (!env.protectedPath.isEmpty() && sameFile(path, env.protectedPath)) {
+        // The journal or log beside the set is the set too: replaced by an export, the set loses
+        // what they hold.
+        if (isAccountSetFile(path, env.protectedPath)) {
             ui.message(QStringLiteral("对不起!不能导出到当前打开的帐套文件!"), MsgIcon::Warning);
             continue;
         }

@@ -584,11 +584,7 @@ bool frmRefers::isOpenSetFile(const QString &path) const
 {
     if (!m_ws.core.CurrentDB.isOpen())
         return false;
-    const QString set = m_ws.core.CurrentDB->path();
-    for (const QString &file : {set, set + QStringLiteral("-journal"), set + QStringLiteral("-wal"), set + QStringLiteral("-shm")})
-        if (sameFile(path, file))
-            return true;
-    return false;
+    return isAccountSetFile(path, m_ws.core.CurrentDB->path());
 }
 
 QString frmRefers::askReportPath()

@@ -159,6 +159,23 @@ TEST_F(CoreCopyFile, ACancelledOrFailedCopyLeavesNothingBehind)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);   // no half-written file beside it
 }
 
+// The journal and log beside the open account set hold part of it: a copy never replaces them.
+TEST_F(CoreCopyFile, NeverReplacesTheFilesBesideTheOpenAccountSet)
+{
+    const QString set = dir.filePath(QStringLiteral("set.KVD"));
+    write(set, "the set");
+    for (const char *suffix : {"-wal", "-journal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        const QString side = set + QLatin1String(suffix);
+        write(side, "pages of the set");
+        QString error;
+        EXPECT_NE(copyFileWithProgress(source, side, true, set, {}, &error), 0);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(read(side), QByteArray("pages of the set"));
+    }
+    EXPECT_EQ(copyFileWithProgress(source, set + QStringLiteral("-copy"), true, set), 0);
+}
+
 // A disk that fills up part-way through the copy: the tail the disk refuses is held in no buffer
 // that is written only at the end, so the copy fails and the target keeps what it was.
 TEST_F(CoreCopyFile, ACopyTheDiskCannotHoldFailsAndKeepsTheTarget)

@@ -423,6 +423,27 @@ TEST_F(ExportTest, TheOpenAccountSetIsNeverATarget)
     EXPECT_NE(Recordset(*db, QStringLiteral("SELECT * FROM 货品信息表")).count(), 0);
 }
 
+// The files the database keeps beside the open set are the set too: an export chosen over its log
+// or journal is refused as the set itself is, and the set keeps its rows.
+TEST_F(ExportTest, TheFilesBesideTheOpenAccountSetAreNeverATarget)
+{
+    auto rs = goods();
+    const int rows = Recordset(*db, QStringLiteral("SELECT * FROM 货品信息表")).count();
+    for (const char *suffix : {"-wal", "-journal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        ui.clear();
+        int asked = 0;
+        ExportEnvironment e{ui, path, {}, {}, {}};
+        e.chooseFile = [&](const QString &, const ExportTarget &) {
+            return asked++ == 0 ? path + QLatin1String(suffix) : QString();
+        };
+        EXPECT_EQ(RunDataExport(e, QStringLiteral("Text;"), 16, rs.get(), QStringLiteral("t")), ExportOutcome::Cancelled);
+        EXPECT_EQ(ui.messages.value(0).text, QStringLiteral("对不起!不能导出到当前打开的帐套文件!"));
+        EXPECT_EQ(asked, 2) << "the dialog is shown again";
+        EXPECT_EQ(Recordset(*db, QStringLiteral("SELECT * FROM 货品信息表")).count(), rows);
+    }
+}
+
 TEST_F(ExportTest, MainViewsAreAskedForOneByOneAndTheResultCountsWhatWasWritten)
 {
     ExportEnvironment e = env(dir.filePath(QStringLiteral("out/v.csv")));
