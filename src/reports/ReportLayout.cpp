@@ -52,6 +52,10 @@ namespace {
 
 int panelsOf(double W, double S)
 {
+    // A width stored by another tool may be endless, no number or beyond any paper: no panel holds
+    // it, and it is never turned into a whole number it cannot be.
+    if (!std::isfinite(S) || std::abs(S) > 1e12)
+        return 0;
     const long long s = roundHalfEven(S);
     if (s == 0)
         throw ReportError(ReportErr::DivisionByZero, QStringLiteral("除数为零"));

@@ -3,6 +3,7 @@
 #include "reports/ReportLayout.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace kv {
 namespace {
@@ -44,6 +45,11 @@ TEST(ReportFitting, ManualPanels)
         EXPECT_EQ(fit.widths, c.widths);
     }
     EXPECT_THROW(fitManual({0.2, 0.2}, 180), ReportError);
+    // Kept widths another tool stored beyond any paper: no page holds them.
+    const double stored[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), 1e300};
+    for (double w : stored)
+        EXPECT_EQ(fitManual({40, w}, 180).panels, 0) << w;
 }
 
 TEST(ReportFitting, AutomaticSpreadsOverPanels)
