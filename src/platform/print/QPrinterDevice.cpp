@@ -3,8 +3,8 @@
 #include "platform/print/PaperSizes.h"
 #include "platform/print/PrintFonts.h"
 #include "platform/FileLinks.h"
+#include "platform/Leftovers.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,9 +14,7 @@
 #include <QTemporaryFile>
 #include <climits>
 #include <cstdio>
-#include <fcntl.h>
 #include <malloc.h>
-#include <sys/file.h>
 #include <unistd.h>
 #include <mutex>
 
@@ -67,31 +65,17 @@ QString partFileTemplate(const QString &target)
 
 // Removes the part files of the target that no printer writes any more: those of a program killed
 // or switched off in the middle of its pages, which would otherwise lie beside the report for ever,
-// one more after every such stop. A printer holds a lock on its part file while it writes it, so a
-// part file that can be locked is nobody's; one changed in the last minute is left all the same, in
-// case its printer has made it and not locked it yet. Names are compared as they are, not as
-// patterns: a report may be named with * or [.
+// one more after every such stop. Names are compared as they are, not as patterns: a report may be
+// named with * or [.
 void removeAbandonedParts(const QString &target)
 {
     const QFileInfo pattern(partFileTemplate(target));
     const QString name = pattern.fileName();
     const QString after = QStringLiteral(".part");
     const QString before = name.chopped(6 + after.size());   // the name and the dot before XXXXXX
-    const QDateTime lately = QDateTime::currentDateTime().addSecs(-60);
-    const QDir folder = pattern.absoluteDir();
-    for (const QFileInfo &part : folder.entryInfoList({QLatin1Char('*') + after}, QDir::Files | QDir::Hidden | QDir::System)) {
-        const QString n = part.fileName();
-        if (n.size() != name.size() || !n.startsWith(before) || !n.endsWith(after) || part.isSymLink()
-            || part.lastModified() > lately)
-            continue;
-        const QByteArray path = QFile::encodeName(part.filePath());
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.constData());
-        ::close(fd);
-    }
+    removeLeftovers(pattern.absolutePath(), QDir::Files, [&](const QString &n) {
+        return n.size() == name.size() && n.startsWith(before) && n.endsWith(after);
+    });
 }
 
 } // namespace
@@ -110,9 +94,7 @@ QPrinterDevice::QPrinterDevice(const PrinterChoice &choice, const QString &docum
         if (!part.open())
             throw PrintDeviceError(75, QStringLiteral("路径/文件访问错误: ") + m_target);
         m_partFile = part.fileName();
-        m_partLock = ::fcntl(part.handle(), F_DUPFD_CLOEXEC, 0);
-        if (m_partLock >= 0)
-            ::flock(m_partLock, LOCK_EX);
+        m_partInUse = InUseMark(m_partFile);
         part.close();
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(m_partFile);
@@ -293,9 +275,7 @@ void QPrinterDevice::endDoc()
 
 void QPrinterDevice::releasePart()
 {
-    if (m_partLock >= 0)
-        ::close(m_partLock);
-    m_partLock = -1;
+    m_partInUse.release();
 }
 
 void QPrinterDevice::abortDoc()

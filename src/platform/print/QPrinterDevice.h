@@ -6,6 +6,7 @@
 // ends; an aborted one is removed.
 #include "platform/print/PrintDevice.h"
 #include "platform/print/PrinterState.h"
+#include "platform/Leftovers.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -66,7 +67,7 @@ private:
     bool m_pending = false;      // a page has been started since the last newPage
     QString m_target;            // the PDF file asked for
     QString m_partFile;          // where it is written until the document ends
-    int m_partLock = -1;         // held on the part file while this printer writes it
+    InUseMark m_partInUse;       // held on the part file while this printer writes it
 };
 
 } // namespace kv
