@@ -9,15 +9,12 @@
 #include "options/CustomTableInfo.h"
 #include "options/FieldEdits.h"
 #include "core/SchemaViews.h"
+#include "support/KilledChild.h"
 #include "support/TempAccountSet.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThread>
 #include <cstdio>
 
 namespace kv::test {
@@ -140,32 +137,15 @@ TEST_P(OptionsKilledApply, AFieldChangeKilledMidwayLeavesTheSetInOneOfItsTwoStat
     QRandomGenerator random(20261218);
     int applied = 0;
     for (int round = 0; round < kRounds; ++round) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KV_OPTIONS_CHILD_FILE"), path);
-        env.insert(QStringLiteral("KV_OPTIONS_CHILD_JOURNAL"), journalName(journal));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=OptionsKilledApplyChild.Run"), QStringLiteral("--gtest_brief=1")});
-        ASSERT_TRUE(child.waitForStarted());
-        QByteArray output;
-        QElapsedTimer waited;
-        waited.start();
-        while (!output.contains("@@ ") && waited.elapsed() < 20000) {
-            child.waitForReadyRead(100);
-            output += child.readAllStandardOutput();
+        const auto lines = runAndKill(QStringLiteral("OptionsKilledApplyChild.Run"),
+                                      {{QStringLiteral("KV_OPTIONS_CHILD_FILE"), path},
+                                       {QStringLiteral("KV_OPTIONS_CHILD_JOURNAL"), journalName(journal)}},
+                                      int(random.bounded(400)));
+        ASSERT_TRUE(lines);
+        for (const QByteArray &line : *lines) {
+            EXPECT_EQ(line.split(' ').value(2), QByteArray::number(int(ApplyOutcome::Applied))) << line.toStdString();
+            ++applied;
         }
-        ASSERT_TRUE(output.contains("@@ ")) << child.readAllStandardError().toStdString();
-        QThread::msleep(random.bounded(400));
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
-        output += child.readAllStandardOutput();
-        for (const QByteArray &line : output.split('\n'))
-            if (line.startsWith("@@ ")) {
-                EXPECT_EQ(line.split(' ').value(2), QByteArray::number(int(ApplyOutcome::Applied))) << line.toStdString();
-                ++applied;
-            }
 
         OpenOptions options;
         options.password = kTestPassword;

@@ -7,14 +7,11 @@
 #include "core/SysValues.h"
 #include "core/WorkingSettings.h"
 #include "options/Options.h"
+#include "support/KilledChild.h"
 #include "support/TempAccountSet.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QThread>
 #include <cstdio>
 
 namespace kv::test {
@@ -108,35 +105,18 @@ TEST_P(OptionsKilledSave, AnOptionsSaveKilledMidwayLeavesOneStyleEverywhere)
     QRandomGenerator random(20261218);
     int saved = 0;
     for (int round = 0; round < kRounds; ++round) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KV_OPTIONS_SAVE_CHILD_FILE"), path);
-        env.insert(QStringLiteral("KV_OPTIONS_SAVE_CHILD_JOURNAL"), journalName(journal));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), settingsDir.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=OptionsKilledSaveChild.Run"), QStringLiteral("--gtest_brief=1")});
-        ASSERT_TRUE(child.waitForStarted());
-        QByteArray output;
-        QElapsedTimer waited;
-        waited.start();
-        while (!output.contains("@@ ") && waited.elapsed() < 20000) {
-            child.waitForReadyRead(100);
-            output += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(output.contains("@@ ")) << child.readAllStandardError().toStdString();
-        QThread::msleep(random.bounded(400));
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
-        output += child.readAllStandardOutput();
+        const auto lines = runAndKill(QStringLiteral("OptionsKilledSaveChild.Run"),
+                                      {{QStringLiteral("KV_OPTIONS_SAVE_CHILD_FILE"), path},
+                                       {QStringLiteral("KV_OPTIONS_SAVE_CHILD_JOURNAL"), journalName(journal)},
+                                       {QStringLiteral("XDG_CONFIG_HOME"), settingsDir.path()}},
+                                      int(random.bounded(400)));
+        ASSERT_TRUE(lines);
         int last = 0;
-        for (const QByteArray &line : output.split('\n'))
-            if (line.startsWith("@@ ")) {
-                EXPECT_EQ(line.split(' ').value(2), "0") << line.toStdString();
-                last = line.split(' ').value(1).toInt();
-                ++saved;
-            }
+        for (const QByteArray &line : *lines) {
+            EXPECT_EQ(line.split(' ').value(2), "0") << line.toStdString();
+            last = line.split(' ').value(1).toInt();
+            ++saved;
+        }
 
         OpenOptions options;
         options.password = kTestPassword;

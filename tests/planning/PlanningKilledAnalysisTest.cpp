@@ -3,14 +3,11 @@
 // Every reopened set passes the integrity check and holds the detail of one whole analysis, the last
 // one reported or the one after it, with every figure as worked out by hand.
 #include "planning/Plans.h"
+#include "support/KilledChild.h"
 #include "support/TempAccountSet.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QThread>
 #include <cstdio>
 
 namespace kv::test {
@@ -120,34 +117,17 @@ TEST_P(PlanningKilledAnalysis, AnAnalysisKilledMidwayLeavesOneWholeDetail)
     QRandomGenerator random(20261218);
     int runs = 0;
     for (int round = 0; round < kRounds; ++round) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KV_PLANNING_CHILD_FILE"), path);
-        env.insert(QStringLiteral("KV_PLANNING_CHILD_JOURNAL"), journalName(journal));
-        env.insert(QStringLiteral("KV_PLANNING_CHILD_PLAN"), QString::number(plan));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=PlanningKilledAnalysisChild.Run"), QStringLiteral("--gtest_brief=1")});
-        ASSERT_TRUE(child.waitForStarted());
-        QByteArray output;
-        QElapsedTimer waited;
-        waited.start();
-        while (!output.contains("@@ ") && waited.elapsed() < 20000) {
-            child.waitForReadyRead(100);
-            output += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(output.contains("@@ ")) << child.readAllStandardError().toStdString();
-        QThread::msleep(random.bounded(300));
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
-        output += child.readAllStandardOutput();
+        const auto lines = runAndKill(QStringLiteral("PlanningKilledAnalysisChild.Run"),
+                                      {{QStringLiteral("KV_PLANNING_CHILD_FILE"), path},
+                                       {QStringLiteral("KV_PLANNING_CHILD_JOURNAL"), journalName(journal)},
+                                       {QStringLiteral("KV_PLANNING_CHILD_PLAN"), QString::number(plan)}},
+                                      int(random.bounded(300)));
+        ASSERT_TRUE(lines);
         int last = 0;
-        for (const QByteArray &line : output.split('\n'))
-            if (line.startsWith("@@ ")) {
-                last = line.mid(3).toInt();
-                ++runs;
-            }
+        for (const QByteArray &line : *lines) {
+            last = line.mid(3).toInt();
+            ++runs;
+        }
 
         OpenOptions options;
         options.password = kTestPassword;
