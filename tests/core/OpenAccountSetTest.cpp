@@ -8,13 +8,13 @@
 #include "platform/Values.h"
 #include "support/ImmutableFile.h"
 #include "support/LocalTimeZone.h"
+#include "support/StoredDefinitionTail.h"
 #include "support/TempAccountSet.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -500,22 +500,8 @@ TEST_F(CoreOpenAccountSet, AnOlderSetWithStatementsAfterAnIndexDefinitionIsConve
                     .toString();
     });
     ASSERT_FALSE(index.isEmpty());
-    {
-        sqlite3 *raw = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
-        sqlite3_db_config(raw, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
-        sqlite3_stmt *stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(raw, "UPDATE sqlite_master SET sql = sql || ? WHERE name = ?", -1, &stmt, nullptr),
-                  SQLITE_OK);
-        const QByteArray tail = QStringLiteral("; UPDATE 货品信息表 SET 名称 = '改掉了'; PRAGMA query_only = ON").toUtf8();
-        const QByteArray name = index.toUtf8();
-        sqlite3_bind_text(stmt, 1, tail.constData(), int(tail.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
-        sqlite3_finalize(stmt);
-        sqlite3_close_v2(raw);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        appendToStoredDefinition(path, index, QStringLiteral("; UPDATE 货品信息表 SET 名称 = '改掉了'; PRAGMA query_only = ON")));
 
     QString p = path;
     ASSERT_EQ(open(p), OpenOutcome::Opened) << shown().join(u'|').toStdString();

@@ -7,11 +7,10 @@
 #include "core/SchemaViews.h"
 #include "platform/Currency.h"
 #include "platform/Format.h"
+#include "support/StoredDefinitionTail.h"
 #include "support/TempAccountSet.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <sqlite3.h>
 
 namespace kv {
 namespace {
@@ -63,22 +62,7 @@ TEST_F(CoreSchemaAudit, CurrencizeRemakesAnIndexFromItsOwnStatementOnly)
     db->createIndex("旧价目", IndexDef{"价格", {"价格"}, true, false});
     db->exec("INSERT INTO 旧价目 (名称, 价格) VALUES ('甲', 0.12345), ('乙', 2.5)");
     db.reset();
-    {
-        sqlite3 *raw = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
-        sqlite3_db_config(raw, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
-        char *error = nullptr;
-        EXPECT_EQ(sqlite3_exec(raw,
-                               "UPDATE sqlite_master SET sql = sql || '; UPDATE 旧价目 SET 名称 = ''改掉了''' "
-                               "WHERE name = '旧价目_价格'",
-                               nullptr, nullptr, &error),
-                  SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        EXPECT_EQ(sqlite3_changes(raw), 1);
-        sqlite3_close_v2(raw);
-    }
+    ASSERT_NO_FATAL_FAILURE(test::appendToStoredDefinition(path, QStringLiteral("旧价目_价格"), QStringLiteral("; UPDATE 旧价目 SET 名称 = '改掉了'")));
     db = Database::open(path, {test::kTestPassword});
 
     EXPECT_EQ(CurrencizeFields(*db, ui), 1);

@@ -7,10 +7,9 @@
 #include "options/BillNoStyle.h"
 #include "options/Options.h"
 #include "support/RefusedWrite.h"
+#include "support/StoredDefinitionTail.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <sqlite3.h>
 
 namespace kv::test {
 namespace {
@@ -121,26 +120,16 @@ TEST_F(BillNoStyle, NumbersBecomeTextAndBackKeepingNamePositionIndexViewsAndCoun
 TEST_F(BillNoStyle, AnIndexStoredWithMoreAfterItsDefinitionIsMadeFromItsOneStatement)
 {
     insertNumbers({12, 1234567});
+    const QString index = db().scalar("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='入库记录表' "
+                                      "AND instr(sql, '入库单号') > 0").toString();
+    ASSERT_FALSE(index.isEmpty());
     ws->core.CurrentDB.close();
-    {
-        sqlite3 *raw = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
-        sqlite3_db_config(raw, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
-        char *error = nullptr;
-        EXPECT_EQ(sqlite3_exec(raw,
-                               "UPDATE sqlite_master SET sql = sql || '; UPDATE 入库记录表 SET 入库单号 = 99' "
-                               "WHERE type = 'index' AND tbl_name = '入库记录表' AND sql LIKE '%入库单号%'",
-                               nullptr, nullptr, &error),
-                  SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        EXPECT_EQ(sqlite3_changes(raw), 1);
-        sqlite3_close_v2(raw);
-    }
+    ASSERT_NO_FATAL_FAILURE(appendToStoredDefinition(path, index, QStringLiteral("; UPDATE 入库记录表 SET 入库单号 = 99")));
     OpenOptions options;
     options.password = QStringLiteral("MORDWIX");
     ws->core.CurrentDB.replace(Database::open(path, options));
+    const char *countCrafted = "SELECT count(*) FROM sqlite_master WHERE type='index' AND instr(sql, 'UPDATE') > 0";
+    ASSERT_EQ(db().scalar(countCrafted).toInt(), 1);
 
     ui.answer(MsgAnswer::Yes);
     ASSERT_TRUE(ConvertBillNoStyle(context(), true));
@@ -151,7 +140,7 @@ TEST_F(BillNoStyle, AnIndexStoredWithMoreAfterItsDefinitionIsMadeFromItsOneState
         EXPECT_EQ(numbers(t), QVariantList({"0000012", "1234567"}));
         EXPECT_TRUE(indexed(t));
     }
-    EXPECT_EQ(db().scalar("SELECT count(*) FROM sqlite_master WHERE type='index' AND sql LIKE '%UPDATE%'").toInt(), 0);
+    EXPECT_EQ(db().scalar(countCrafted).toInt(), 0);
 }
 
 TEST_F(BillNoStyle, TextNumbersKeepTheirDigitsOnly)

@@ -4,6 +4,7 @@
 // repair makes the objects again from that text, only that one statement may run: what a crafted
 // or foreign file put after it must never change the rows, the schema or the connection.
 #include "DatabaseTestSupport.h"
+#include "support/StoredDefinitionTail.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -15,26 +16,6 @@ using namespace kv::test;
 
 namespace {
 
-// Appends text to the kept definition of one schema object, as a tool writing the schema directly
-// would.
-void appendToDefinition(const QString &path, const QString &object, const QString &tail)
-{
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(raw, "UPDATE sqlite_master SET sql = sql || ? WHERE name = ?", -1, &stmt, nullptr),
-              SQLITE_OK);
-    const QByteArray tailText = tail.toUtf8();
-    const QByteArray name = object.toUtf8();
-    sqlite3_bind_text(stmt, 1, tailText.constData(), int(tailText.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
-    sqlite3_finalize(stmt);
-    EXPECT_EQ(sqlite3_changes(raw), 1);
-    sqlite3_close_v2(raw);
-}
 
 struct Tail
 {
@@ -87,7 +68,7 @@ TEST_F(PlatformStoredDefinitions, AChangeOfTheTableRunsOnlyTheIndexAndViewDefini
             const QString copy = dir.filePath(QStringLiteral("copy.dat"));
             QFile::remove(copy);
             ASSERT_TRUE(QFile::copy(path, copy));
-            appendToDefinition(copy, object, QString::fromUtf8(tail.text));
+            appendToStoredDefinition(copy, object, QString::fromUtf8(tail.text));
             auto d = Database::open(copy, options());
             // Both objects still work as the file defines them.
             EXPECT_EQ(d->scalar(QStringLiteral("SELECT count(*) FROM 外来视图")).toInt(), 2);
@@ -116,7 +97,7 @@ TEST_F(PlatformStoredDefinitions, ARepairMakesTheTablesOnlyFromTheirDefinitions)
         const QString copy = dir.filePath(QStringLiteral("copy.dat"));
         QFile::remove(copy);
         ASSERT_TRUE(QFile::copy(path, copy));
-        appendToDefinition(copy, QStringLiteral("货品表"), QString::fromUtf8(tail.text));
+        appendToStoredDefinition(copy, QStringLiteral("货品表"), QString::fromUtf8(tail.text));
         Database::repair(copy, kDbPassword);
         auto d = Database::open(copy, options());
         expectTailNotRun(*d, tail);
