@@ -63,7 +63,7 @@ TEST_F(PlatformStoredDefinitions, AChangeOfTheTableRunsOnlyTheIndexAndViewDefini
 {
     for (const Tail &tail : kTails) {
         SCOPED_TRACE(tail.what);
-        for (const QString object : {QStringLiteral("货品表_编码"), QStringLiteral("外来视图")}) {
+        for (const QString &object : {QStringLiteral("货品表_编码"), QStringLiteral("外来视图")}) {
             SCOPED_TRACE(object.toStdString());
             const QString copy = dir.filePath(QStringLiteral("copy.dat"));
             QFile::remove(copy);

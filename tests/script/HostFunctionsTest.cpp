@@ -858,8 +858,9 @@ TEST_F(HostFunctions, ValuesJoinedIntoQuotedLiteralsStayLiterals)
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 型号='Z'")).toInt(), c.changed);
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 货品信息表 WHERE 单位='箱'")).toInt(), c.changed);
         EXPECT_EQ(ui.messages.size(), c.messages) << shown().join(QStringLiteral(" | ")).toStdString();
-        if (c.messages)
+        if (c.messages) {
             EXPECT_EQ(ui.messages.at(0).text, QStringLiteral("指定条件记录不存在!"));
+        }
         db->exec(QStringLiteral("UPDATE 货品信息表 SET 型号='M3', 单位='个'"));
     }
 
