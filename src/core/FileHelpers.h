@@ -45,10 +45,10 @@ QString ReadTextValue(QIODevice &file, const QString &sKey);
 bool writeWhole(QIODevice &file, const QByteArray &bytes);
 
 // Copies sFrom to sTo, creating missing folders of the target. Never replaces the file at
-// protectedPath (the open account set, nor the files beside it) nor copies a file onto itself; an existing target is replaced
-// only when replaceExisting. progress(done, total) may return false to cancel. Returns 0 on success,
-// otherwise a non-zero code and *error (when given) says why. Nothing is left at sTo after a failure
-// (a replaced target keeps its old content).
+// protectedPath (the open account set) or the files beside it, nor copies a file onto itself; an
+// existing target is replaced only when replaceExisting. progress(done, total) may return false to
+// cancel. Returns 0 on success, otherwise a non-zero code and *error (when given) says why. Nothing is
+// left at sTo after a failure (a replaced target keeps its old content).
 int copyFileWithProgress(const QString &sFrom, const QString &sTo, bool replaceExisting,
                          const QString &protectedPath,
                          const std::function<bool(qint64 done, qint64 total)> &progress = {},
