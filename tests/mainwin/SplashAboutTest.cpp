@@ -191,8 +191,9 @@ TEST(MainwinSplash, BrokenAndCraftedPicturesNeverStopTheStart)
         f.close();
         frmSplash splash(folder.path());
         EXPECT_EQ(!splash.lblFace[1]->text().isEmpty(), c.picture);
-        if (c.picture)
+        if (c.picture) {
             EXPECT_EQ(splash.size(), QSize(320, 200));
+        }
         EXPECT_LE(splash.width(), 4000);
         EXPECT_LE(splash.height(), 4000);
     }

@@ -92,8 +92,9 @@ protected:
         }
         // The other options: the last save reported, or the one under way when the process died.
         const int wrap = GetSysValue(QStringLiteral("WrapWidth"), QStringLiteral("0"), d, quiet).toInt();
-        if (lastReported > 0)
+        if (lastReported > 0) {
             EXPECT_TRUE(wrap == 10 + lastReported || wrap == 11 + lastReported) << wrap << " after save " << lastReported;
+        }
     }
 
     QTemporaryDir settingsDir;

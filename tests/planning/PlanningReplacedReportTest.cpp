@@ -72,8 +72,9 @@ TEST_P(PlanningReplacedReport, AReportThatCannotBeWrittenWholeLeavesTheEarlierOn
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(earlier), earlier.size());
     }
-    if (c.throughLink)
+    if (c.throughLink) {
         ASSERT_TRUE(QFile::link(real, chosen));
+    }
 
     onModal<QFileDialog>([chosen](QFileDialog *d) {
         chooseInDialog(*d, chosen);
