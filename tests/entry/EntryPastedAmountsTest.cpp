@@ -58,7 +58,7 @@ TEST_F(EntryPastedAmounts, WordsAndExponentsAreRefusedOrPostedAsTheFigureTheyAre
             EXPECT_EQ(count(QStringLiteral("库存序列表")), QStringLiteral("0"));
             // The box is left for correcting; a figure beyond every amount stays bounded in it.
             EXPECT_LE(w->txtGoodInf[1]->text().size(), 10004);
-            w->cmdCommand_Click(3);
+            QTest::mouseClick(w->cmdCommand[3], Qt::LeftButton);   // 取消: the window is left for the next case
             continue;
         }
         // 2e3 is 2000: 2000 × 2.5 = 5000.

@@ -1,5 +1,6 @@
 // The kit configuration window driven as a user does: the picker answered row by row, buttons
 // clicked, questions answered, the location pop-up chosen from, and a new kit made in its dialog.
+#include "GoodsPicker.h"
 #include "PartnersFixture.h"
 #include "support/ActingWhileAsked.h"
 
@@ -49,21 +50,6 @@ protected:
             window->setGroupCode(code);
         activate(window.get());
         return *window;
-    }
-    // Answers the next goods picker by choosing the row of that code (nothing when empty).
-    void pick(const QString &code)
-    {
-        onModal<frmTrack>([code](frmTrack *d) {
-            QAbstractItemModel *m = d->dbgTrack->model();
-            for (int r = 0; r < m->rowCount(); ++r)
-                for (int c = 0; c < m->columnCount(); ++c)
-                    if (m->index(r, c).data().toString() == code) {
-                        d->dbgTrack->setCurrentIndex(m->index(r, c));
-                        d->OKButton->click();
-                        return;
-                    }
-            d->CancelButton->click();
-        });
     }
     QStringList shown()
     {
@@ -129,7 +115,7 @@ TEST_F(KitWindow, BrowsingPicksAKit)
 {
     open();
     window->txtCCode->setText(QStringLiteral("K"));
-    pick(QStringLiteral("K1"));
+    pickGoods(QStringLiteral("K1"));
     QTest::mouseClick(window->cmdTrack, Qt::LeftButton);
     EXPECT_EQ(window->GroupCode(), QStringLiteral("K1"));
     EXPECT_EQ(enabled(), QStringLiteral("110100101111"));
@@ -138,15 +124,15 @@ TEST_F(KitWindow, BrowsingPicksAKit)
 TEST_F(KitWindow, AddingComponentsAndRefusingADuplicate)
 {
     open(QStringLiteral("K1"));
-    pick(QStringLiteral("A"));
+    pickGoods(QStringLiteral("A"));
     QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
-    pick(QStringLiteral("B"));
+    pickGoods(QStringLiteral("B"));
     QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
     EXPECT_EQ(shown(), (QStringList{"A|五金|甲|M1|1|10", "B|五金|乙|M1|1|5"}));
     EXPECT_EQ(window->datData->currentRow(), 1);
     EXPECT_TRUE(ui.messages.isEmpty());
 
-    pick(QStringLiteral("A"));
+    pickGoods(QStringLiteral("A"));
     QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起!配置表中已经存在指定货品!"));
@@ -156,7 +142,7 @@ TEST_F(KitWindow, AddingComponentsAndRefusingADuplicate)
 
     // A kit is not offered as a component.
     ui.clear();
-    pick(QStringLiteral("K1"));
+    pickGoods(QStringLiteral("K1"));
     QTest::mouseClick(window->cmdAdd, Qt::LeftButton);
     EXPECT_EQ(components(kit).size(), 2);
 }
@@ -213,7 +199,7 @@ TEST_F(KitWindow, CloningAsksForEachComponentBothKitsHave)
     open(QStringLiteral("K1"));
     ui.answer(MsgAnswer::No);
     ui.answer(MsgAnswer::Yes);
-    pick(QStringLiteral("K2"));
+    pickGoods(QStringLiteral("K2"));
     QTest::mouseClick(window->cmdClone, Qt::LeftButton);
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("套件中已经存在货品[A]，是否替代现有配置？"));
@@ -221,7 +207,7 @@ TEST_F(KitWindow, CloningAsksForEachComponentBothKitsHave)
     EXPECT_EQ(shown(), (QStringList{"A|五金|甲|M1|1|1", "B|五金|乙|M1|3|30"}));
 
     ui.clear();
-    pick(QStringLiteral("K1"));
+    pickGoods(QStringLiteral("K1"));
     QTest::mouseClick(window->cmdClone, Qt::LeftButton);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("对不起，套件克隆自身无意义！"));
@@ -508,7 +494,7 @@ TEST_F(KitWindow, AKitDeletedElsewhereTakesNoComponents)
         ASSERT_EQ(window->GroupID(), kit);
         deleteKitElsewhere();
         ui.clear();
-        pick(QString::fromUtf8(c.picked));
+        pickGoods(QString::fromUtf8(c.picked));
         QTest::mouseClick(c.button(*window), Qt::LeftButton);
         EXPECT_EQ(orphans(), 0);
         ASSERT_EQ(ui.messages.size(), 1);
@@ -635,7 +621,7 @@ TEST_F(KitWindow, AButtonPressedByItsKeyWritesTheQuantityStillBeingTyped)
         db->exec(QStringLiteral("DELETE FROM 套件配置表"));
         addComponent(kit, a, 1, 10);
         if (c.key == Qt::Key_A)
-            pick(QStringLiteral("B"));
+            pickGoods(QStringLiteral("B"));
         open(QStringLiteral("K1"));
         DataGrid *grid = window->DBGrid;
         grid->setFocus();
@@ -674,7 +660,7 @@ TEST_F(KitWindow, CloningCopiesAndAsksInTheSourceKitsOrder)
 
     // Into an empty kit: every component, in the source's order.
     open(QStringLiteral("K1"));
-    pick(QStringLiteral("K2"));
+    pickGoods(QStringLiteral("K2"));
     QTest::mouseClick(window->cmdClone, Qt::LeftButton);
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(shown(), (QStringList{"C|五金|丙|M1|3|30", "B|五金|乙|M1|2|20", "A|五金|甲|M1|1|10"}));
@@ -688,7 +674,7 @@ TEST_F(KitWindow, CloningCopiesAndAsksInTheSourceKitsOrder)
     ui.clear();
     ui.answer(MsgAnswer::Yes);
     ui.answer(MsgAnswer::No);
-    pick(QStringLiteral("K3"));
+    pickGoods(QStringLiteral("K3"));
     QTest::mouseClick(window->cmdClone, Qt::LeftButton);
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("套件中已经存在货品[C]，是否替代现有配置？"));

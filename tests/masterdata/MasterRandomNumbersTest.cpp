@@ -1,5 +1,6 @@
 // Master rows carried over from a database that numbered its rows at random: a kit numbered below
 // zero is a kit like any other in its window, its commands offered and working on it.
+#include "GoodsPicker.h"
 #include "KitFixture.h"
 
 #include "core/frmTrack.h"
@@ -26,20 +27,6 @@ protected:
         db->exec(QStringLiteral("UPDATE 货品信息表 SET ID=? WHERE ID=?"), {number, kit});
         kit = number;
     }
-    void pick(const QString &code)
-    {
-        onModal<frmTrack>([code](frmTrack *d) {
-            QAbstractItemModel *m = d->dbgTrack->model();
-            for (int r = 0; r < m->rowCount(); ++r)
-                for (int c = 0; c < m->columnCount(); ++c)
-                    if (m->index(r, c).data().toString() == code) {
-                        d->dbgTrack->setCurrentIndex(m->index(r, c));
-                        d->OKButton->click();
-                        return;
-                    }
-            d->CancelButton->click();
-        });
-    }
 };
 
 TEST_F(MasterRandomNumbers, AKitNumberedBelowZeroIsShownWithItsCommandsAndTakesComponents)
@@ -54,7 +41,7 @@ TEST_F(MasterRandomNumbers, AKitNumberedBelowZeroIsShownWithItsCommandsAndTakesC
         for (QWidget *command : std::initializer_list<QWidget *>{w.cmdDrop, w.cmdSum, w.cmdClone, w.cmdAdd, w.cmdDelete,
                                                                  w.cmdRefresh, w.cmdClear})
             EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
-        pick(QStringLiteral("B"));
+        pickGoods(QStringLiteral("B"));
         QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(components(kit), (QStringList{"A|2|10", "B|1|5"}));
