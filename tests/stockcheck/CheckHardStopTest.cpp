@@ -9,6 +9,7 @@
 #include "posting/PostingFixture.h"
 #include "stockcheck/MergeItems.h"
 #include "stockcheck/StockCheck.h"
+#include "support/KilledChild.h"
 #include "posting/PostingChild.h"
 
 #include <QCoreApplication>
@@ -243,25 +244,10 @@ TEST_P(MergeHardStop, KilledMergeLeavesTheDuplicateWholeOrMergedWhole)
     int merged = 0, untouched = 0;
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kMergeFileVariable), path);
-        env.insert(QString::fromLatin1(kMergeJournalVariable), journalName(journal));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=MergeHardStopChild.Run"), QStringLiteral("--gtest_brief=1")});
-        ASSERT_TRUE(child.waitForStarted());
-        QByteArray output;
-        QElapsedTimer waited;
-        waited.start();
-        while (!output.contains("@@ 0") && waited.elapsed() < 20000) {
-            child.waitForReadyRead(20);
-            output += child.readAllStandardOutput();
-        }
-        QThread::msleep(random.bounded(250));
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_TRUE(runAndKill(QStringLiteral("MergeHardStopChild.Run"),
+                               {{QString::fromLatin1(kMergeFileVariable), path},
+                                {QString::fromLatin1(kMergeJournalVariable), journalName(journal)}},
+                               int(random.bounded(250)), "@@ 0"));
 
         OpenOptions options = accountSetOptions();
         options.journal = journal;
@@ -369,24 +355,9 @@ TEST_F(CheckStartHardStop, KilledWhileCopyingTheStockLeavesNoCheckOrAWholeOne)
     int whole = 0, none = 0;
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kStartFileVariable), path);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=CheckStartHardStopChild.Run"), QStringLiteral("--gtest_brief=1")});
-        ASSERT_TRUE(child.waitForStarted());
-        QByteArray output;
-        QElapsedTimer waited;
-        waited.start();
-        while (!output.contains("@@ 0") && waited.elapsed() < 20000) {
-            child.waitForReadyRead(20);
-            output += child.readAllStandardOutput();
-        }
-        QThread::msleep(random.bounded(150));
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_TRUE(runAndKill(QStringLiteral("CheckStartHardStopChild.Run"),
+                               {{QString::fromLatin1(kStartFileVariable), path}},
+                               int(random.bounded(150)), "@@ 0"));
 
         reopenQuietly();
         QString report;
