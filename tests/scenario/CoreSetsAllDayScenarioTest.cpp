@@ -14,14 +14,19 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
 namespace kv::test {
 namespace {
 
+// Qt's own pool lends threads to image and print work and lets them go after half a minute idle,
+// each with a descriptor of its own; the pool is emptied first so that only files the run itself
+// holds are counted.
 int openFiles()
 {
+    QThreadPool::globalInstance()->waitForDone();
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
 }
 
