@@ -3,6 +3,7 @@
 // reading, no transaction open, no temporary table, no file held beyond the set's own; the figures
 // at the end are those worked out by hand, and a backup of the file can be made at once.
 #include "DispatcherFixture.h"
+#include "support/OpenFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,10 +13,7 @@ namespace {
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 
-int openFiles()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
-}
+int openFiles() { return openFileCount(); }
 
 class PostingAllDay : public DispatcherFixture
 {

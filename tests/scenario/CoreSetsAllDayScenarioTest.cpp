@@ -3,6 +3,7 @@
 // goods picked into documents and the user changed. Every opening shows the set as it is, and the
 // run leaves nothing behind: no file held open, no window, no file beside the sets.
 #include "ScenarioFixture.h"
+#include "support/OpenFiles.h"
 
 #include "core/ui/QueuedDoubleClick.h"
 
@@ -14,21 +15,13 @@
 
 #include <QDir>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
 namespace kv::test {
 namespace {
 
-// Qt's own pool lends threads to image and print work and lets them go after half a minute idle,
-// each with a descriptor of its own; the pool is emptied first so that only files the run itself
-// holds are counted.
-int openFiles()
-{
-    QThreadPool::globalInstance()->waitForDone();
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
-}
+int openFiles() { return openFileCount(); }
 
 class CoreSetsAllDay : public ScenarioFixture
 {

@@ -11,6 +11,7 @@
 #include "core/FileHelpers.h"
 #include "core/NewAccountSet.h"
 #include "core/SystemPasswords.h"
+#include "support/OpenFiles.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -101,7 +102,7 @@ protected:
     {
         return QDir(ProgramFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
-    static int openFiles() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot).size()); }
+    static int openFiles() { return openFileCount(); }
     int mainWindowChildren() { return int(window()->findChildren<QObject *>().size()); }
 };
 

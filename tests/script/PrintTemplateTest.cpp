@@ -14,6 +14,7 @@
 #include "support/LocalTimeZone.h"
 #include "support/TempAccountSet.h"
 #include "support/TextPrinting.h"
+#include "support/OpenFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -1716,7 +1717,7 @@ TEST_F(TemplateRecordsTest, RunsEndedEveryWayAgainAndAgainLeaveNothingBehind)
     };
     TemplateRunner r(db.get());
     const QStringList folder = QDir(r.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot).size(); };
+    const auto openFiles = [] { return openFileCount(); };
     QStringList firstSpool;
     qsizetype filesAfterFirst = -1;
     for (int round = 0; round < 10; ++round) {

@@ -6,6 +6,7 @@
 
 #include "core/TrackQuery.h"
 #include "core/frmTrack.h"
+#include "support/OpenFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,10 +111,7 @@ TEST_F(CorePickerAtWork, AButtonDoubleClickedOpensOnePicker)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-int openFiles()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
-}
+int openFiles() { return openFileCount(); }
 
 TEST_F(CorePickerAtWork, APickerOpenedAgainAndAgainLeavesNothingBehind)
 {
