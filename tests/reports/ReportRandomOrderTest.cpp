@@ -1,8 +1,8 @@
 // Stock-in lines entered, corrected, moved in time and deleted, and the column settings of the
 // stock-in bill changed, deleted and fitted, in an order drawn from a seed; a share of the column
 // steps goes through the 高级配置 dialog as a user works it. After every step the document briefs,
-// the document summaries of February and March 2024 and every reading of the column set agree with
-// what the test itself kept. The seed is printed; REPORT_RANDOM_SEED runs another one.
+// the document, employee and supplier summaries of February and March 2024 (and of 29 February
+// alone) and every reading of the column set agree with what the test itself kept. The seed is printed; REPORT_RANDOM_SEED runs another one.
 #include "platform/Format.h"
 #include "platform/DbError.h"
 #include "platform/TextUtil.h"
@@ -59,8 +59,15 @@ struct Line
     int doc = 0;
     int goods = 0;   // 1 and 3 plain goods, 2 a kit
     qint64 cents = 0;
+    bool noAmount = false;   // an amount never filled in
     QString time;
+    int emp = 1;   // 1 张三, 2 李四, 3 an employee without a row
+    int sup = 1;   // 1 华东公司, 2 城西商店, 3 a supplier without a row
 };
+
+const char *const kEmployees[] = {"", "张三", "李四"};
+const char *const kSuppliers[] = {"", "华东公司", "城西商店"};
+const char *const kGoodsRows[][4] = {{}, {"五金", "扳手", "L", "把"}, {"套件", "工具箱", "", "套"}, {"五金", "锤子", "M", "把"}};
 
 // Times around the ends of February and March 2024 (a leap year) and of the year before.
 const char *const kTimes[] = {
@@ -78,8 +85,8 @@ protected:
         db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位, Complex) VALUES "
                                 "(1, 'A01', '五金', '扳手', 'L', '把', 0), (2, 'K01', '套件', '工具箱', '', '套', 1), "
                                 "(3, 'A02', '五金', '锤子', 'M', '把', 0)"));
-        db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称) VALUES (1, '华东公司')"));
-        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (1, '张三')"));
+        db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称) VALUES (1, '华东公司'), (2, '城西商店')"));
+        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (1, '张三'), (2, '李四')"));
         set = db->scalar(QStringLiteral("SELECT ID FROM 系统信息表 WHERE Type = 'Item' AND Demo = 'Normal' AND Value = 'ITabItem'"))
                   .toLongLong();
         ASSERT_GT(set, 0);
@@ -114,6 +121,7 @@ protected:
         TempAccountSet::TearDown();
     }
 
+    static QVariant amountOf(const Line &l) { return l.noAmount ? QVariant() : QVariant(l.cents / 100.0); }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     bool chance(int percent) { return pick(100) < percent; }
     Col *colNamed(const QString &caption)
@@ -142,14 +150,18 @@ protected:
         l.doc = 1 + pick(6);
         l.goods = 1 + pick(3);
         l.cents = 1 + pick(999999);
+        l.noAmount = chance(8);
         l.time = QString::fromLatin1(kTimes[pick(std::size(kTimes))]);
+        l.emp = 1 + pick(3);
+        l.sup = 1 + pick(3);
         d->exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
-                               "VALUES (?, ?, 1, ?, ?, ?, '甲', 1, 1, ?)"),
-                {l.goods, l.doc, l.cents / 100.0, l.cents / 100.0, l.time, l.goods == 2 ? 1 : 0});
+                               "VALUES (?, ?, 1, ?, ?, ?, '甲', ?, ?, ?)"),
+                {l.goods, l.doc, l.cents / 100.0, amountOf(l), l.time, l.emp, l.sup, l.goods == 2 ? 1 : 0});
         l.rowid = d->scalar(QStringLiteral("SELECT max(rowid) FROM 入库记录表")).toLongLong();
         lines.push_back(l);
         what = "add doc " + std::to_string(l.doc) + " goods " + std::to_string(l.goods) + " cents "
-               + std::to_string(l.cents) + " at " + l.time.toStdString();
+               + (l.noAmount ? std::string("none") : std::to_string(l.cents)) + " at " + l.time.toStdString() + " emp "
+               + std::to_string(l.emp) + " sup " + std::to_string(l.sup);
     }
     void changeLine(std::string &what)
     {
@@ -159,8 +171,10 @@ protected:
         switch (pick(3)) {
         case 0:   // a corrected amount
             l.cents = pick(999999);
-            d->exec(QStringLiteral("UPDATE 入库记录表 SET 总额 = ?, 单价 = ? WHERE rowid = ?"), {l.cents / 100.0, l.cents / 100.0, l.rowid});
-            what = "amount of line " + std::to_string(l.rowid) + " to " + std::to_string(l.cents);
+            l.noAmount = chance(10);
+            d->exec(QStringLiteral("UPDATE 入库记录表 SET 总额 = ?, 单价 = ? WHERE rowid = ?"), {amountOf(l), l.cents / 100.0, l.rowid});
+            what = "amount of line " + std::to_string(l.rowid) + " to "
+                   + (l.noAmount ? std::string("none") : std::to_string(l.cents));
             break;
         case 1:   // dated back or forward, often across the end of a month
             l.time = QString::fromLatin1(kTimes[pick(std::size(kTimes))]);
@@ -464,7 +478,7 @@ protected:
             for (const Line &l : lines)
                 if (l.doc == doc) {
                     ++count;
-                    if (l.goods != 2)   // the kit's own line is counted, its amount is its components'
+                    if (l.goods != 2 && !l.noAmount)   // the kit's own line is counted, its amount is its components'
                         cents += l.cents;
                 }
             if (count == 0) {
@@ -484,18 +498,92 @@ protected:
         QSqlQuery rows = d->execLegacy(q.statement);
         QStringList shown = rowTexts(rows, Amounts::AsCurrency);
         std::sort(shown.begin(), shown.end());
-        std::map<int, std::pair<int, qint64>> perDoc;
+        std::map<int, std::pair<int, Sum>> perDoc;
         for (const Line &l : lines)
             if (l.goods != 2 && l.time >= from && l.time < to) {
                 ++perDoc[l.doc].first;
-                perDoc[l.doc].second += l.cents;
+                perDoc[l.doc].second.add(l);
             }
         QStringList expected;
         for (const auto &[doc, sum] : perDoc)
-            expected << QStringLiteral("%1|%2|%3").arg(doc).arg(sum.first).arg(Currency::fromUnits(sum.second * 100).toString());
+            expected << QStringLiteral("%1|%2|%3").arg(doc).arg(sum.first).arg(sum.second.text());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(shown, expected) << from.toStdString();
     }
+
+    // The employee summary: per named employee, the plain goods' lines of the period.
+    void expectEmployeeSummary(const QString &from, const QString &to)
+    {
+        SubTotalQuery q;
+        ASSERT_TRUE(BuildSubTotal(*d, 2, 0, QStringLiteral("领料"), QStringLiteral(" #%1# AND #%2#").arg(from, to),
+                                  [](int) { return QStringLiteral("入库登记月报表"); }, q));
+        QSqlQuery rows = d->execLegacy(q.statement);
+        QStringList shown = rowTexts(rows, Amounts::AsCurrency);
+        std::sort(shown.begin(), shown.end());
+        std::map<int, Sum> perEmp;
+        for (const Line &l : lines)
+            if (l.goods != 2 && l.emp != 3 && l.time >= from && l.time < to)
+                perEmp[l.emp].add(l);
+        QStringList expected;
+        for (const auto &[emp, sum] : perEmp)
+            expected << QString::fromUtf8(kEmployees[emp]) + QLatin1Char('|') + sum.text();
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected) << "employees " << from.toStdString();
+    }
+    // The supplier summary: each named supplier's subtotal over its plain goods' lines, beside the
+    // goods it delivered (its kits among them) as the register lists them.
+    void expectSupplierSummary(const QString &from, const QString &to)
+    {
+        SubTotalQuery q;
+        ASSERT_TRUE(BuildSubTotal(*d, 0, 0, QStringLiteral("领料"), QStringLiteral(" #%1# AND #%2#").arg(from, to),
+                                  [](int) { return QStringLiteral("入库登记月报表"); }, q));
+        CreateTempView(*d, QStringLiteral("qdfTmp1"), q.tmp1);
+        CreateTempView(*d, QStringLiteral("qdfTmp2"), q.tmp2);
+        QSqlQuery rows = d->execLegacy(q.statement);
+        QStringList shown = rowTexts(rows, Amounts::AsCurrency);
+        std::sort(shown.begin(), shown.end());
+        std::map<int, Sum> subtotal;
+        std::map<std::pair<int, int>, std::pair<int, Sum>> delivered;   // (supplier, goods): quantity, amount
+        for (const Line &l : lines) {
+            if (l.sup == 3 || l.time < from || l.time >= to)
+                continue;
+            if (l.goods != 2)
+                subtotal[l.sup].add(l);
+            if (l.emp != 3) {   // the register lists the lines of named employees
+                ++delivered[{l.sup, l.goods}].first;
+                delivered[{l.sup, l.goods}].second.add(l);
+            }
+        }
+        QStringList expected;
+        for (const auto &[key, goods] : delivered) {
+            const auto head = subtotal.find(key.first);
+            if (head == subtotal.end())
+                continue;
+            const char *const *g = kGoodsRows[key.second];
+            expected << QStringList{QString::fromUtf8(kSuppliers[key.first]) + QStringLiteral(" 小计:")
+                                        + (head->second.any ? money(head->second.cents) : QString()),
+                                    QString::fromUtf8(g[0]), QString::fromUtf8(g[1]), QString::fromUtf8(g[2]),
+                                    QString::number(goods.first), QString::fromUtf8(g[3]), goods.second.text()}
+                            .join(QLatin1Char('|'));
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected) << "suppliers " << from.toStdString();
+    }
+
+    // A sum as the database makes it: of the amounts filled in, none when there is none.
+    struct Sum
+    {
+        qint64 cents = 0;
+        bool any = false;
+        void add(const Line &l)
+        {
+            if (l.noAmount)
+                return;
+            cents += l.cents;
+            any = true;
+        }
+        QString text() const { return any ? Currency::fromUnits(cents * 100).toString() : QStringLiteral("<null>"); }
+    };
 
     std::unique_ptr<Workspace> ws;
     Database *d = nullptr;
@@ -541,6 +629,9 @@ TEST_F(ReportRandomOrder, BriefsSummariesAndColumnSettingsFollowEveryStepInAnyOr
         expectBriefs();
         expectDocumentSummary(QStringLiteral("2024-02-01 00:00:00"), QStringLiteral("2024-03-01 00:00:00"));
         expectDocumentSummary(QStringLiteral("2024-03-01 00:00:00"), QStringLiteral("2024-04-01 00:00:00"));
+        expectEmployeeSummary(QStringLiteral("2024-02-01 00:00:00"), QStringLiteral("2024-03-01 00:00:00"));
+        expectSupplierSummary(QStringLiteral("2024-03-01 00:00:00"), QStringLiteral("2024-04-01 00:00:00"));
+        expectSupplierSummary(QStringLiteral("2024-02-29 00:00:00"), QStringLiteral("2024-03-01 00:00:00"));
     }
     if (HasFailure())
         for (std::size_t i = 0; i < done.size(); ++i)
