@@ -14,8 +14,9 @@
 namespace kv::test {
 namespace {
 
-// A4 portrait with 15 mm margins: L 15, W 180, the foot line F at 276.
-constexpr double kLeft = 15, kWidth = 180, kFoot = 276;
+// A4 with 15 mm margins: L 15; in portrait W 180 and the foot line F at 276, in landscape W 267
+// and F at 189.
+constexpr double kLeft = 15;
 
 class ReportRandomPages : public ReportFixture
 {
@@ -36,7 +37,7 @@ protected:
         int page, panel;
         RecordingDevice::Item item;
     };
-    std::vector<Placed> inReadingOrder(double panelWidth) const
+    static std::vector<Placed> inReadingOrder(const RecordingDevice &printer, double panelWidth)
     {
         std::vector<Placed> out;
         for (const auto &t : printer.texts())
@@ -79,15 +80,18 @@ TEST_F(ReportRandomPages, EveryCharacterPrintsOnceInOrderWhateverThePanelsCutsGr
             groupOf << groups.at(pick(int(groups.size())));
             addRow(i, names.last(), notes.last(), 1, groupOf.last());
         }
-        // One to three columns, each at least 15 mm so that a character always fits.
+        // One to three columns, each at least 15 mm so that a character always fits, or fitted by
+        // the printer with a random wrap width; any alignment.
+        const bool autoWidths = pick(3) == 0;
+        wrapWidth = 20 + pick(60);
         QVector<PrintColumn> cols;
         QList<QStringList> values;
         if (pick(3) != 0) {
-            cols << col(QStringLiteral("名称"), 15 + pick(60));
+            cols << col(QStringLiteral("名称"), 15 + pick(110));
             values << names;
         }
         if (cols.isEmpty() || pick(2) == 0) {
-            cols << col(QStringLiteral("说明"), 15 + pick(60));
+            cols << col(QStringLiteral("说明"), 15 + pick(110));
             values << notes;
         }
         if (pick(3) == 0) {
@@ -97,12 +101,8 @@ TEST_F(ReportRandomPages, EveryCharacterPrintsOnceInOrderWhateverThePanelsCutsGr
             cols.prepend(col(QStringLiteral("编号"), 15 + pick(10)));
             values.prepend(numbers);
         }
-        double panelWidth = 0;
-        std::vector<double> starts;
-        for (const PrintColumn &c : cols) {
-            starts.push_back(panelWidth);
-            panelWidth += c.Width;
-        }
+        for (PrintColumn &c : cols)
+            c.Alignment = short(pick(3));
         const std::string what = "seed " + std::to_string(seed) + ", report " + std::to_string(report) + ": "
                                  + std::to_string(records) + " records, widths "
                                  + [&] {
@@ -111,13 +111,30 @@ TEST_F(ReportRandomPages, EveryCharacterPrintsOnceInOrderWhateverThePanelsCutsGr
                                            w += std::to_string(int(c.Width)) + " ";
                                        return w;
                                    }()
-                                 + (grouped ? "grouped" : "") + (closing.isEmpty() ? "" : " closing");
+                                 + (grouped ? "grouped" : "") + (closing.isEmpty() ? "" : " closing")
+                                 + (autoWidths ? " fitted, wrap " + std::to_string(wrapWidth) : "");
         SCOPED_TRACE(what);
 
-        ASSERT_TRUE(print(cols, false, closing, grouped ? QStringLiteral("分组") : QString())) << ui.lastMessage().toStdString();
-        EXPECT_EQ(panels, short(int(kWidth) / int(panelWidth)));
+        ui.clear();
+        if (!print(cols, autoWidths, closing, grouped ? QStringLiteral("分组") : QString())) {
+            // Only a table too wide for the landscape sheet is refused, and then nothing is left.
+            EXPECT_EQ(ui.lastMessage(), QStringLiteral("发生错误: 对不起!您选的列数太多或某些字段太长了,无法自动生成报表。"));
+            EXPECT_EQ(printer.ended, 0);
+            continue;
+        }
+        const double width = landscape ? 267 : 180, foot = landscape ? 189 : 276;
+        double panelWidth = 0;
+        std::vector<double> starts;
+        for (const PrintColumn &c : cols) {
+            starts.push_back(panelWidth);
+            panelWidth += c.Width;
+        }
+        if (autoWidths)
+            EXPECT_NEAR(panelWidth * panels, width, 1e-3);
+        else
+            EXPECT_EQ(panels, short(int(width) / int(panelWidth)));
 
-        const std::vector<Placed> placed = inReadingOrder(panelWidth);
+        const std::vector<Placed> placed = inReadingOrder(printer, panelWidth);
         QStringList cellsPrinted(cols.size());
         QString closingPrinted;
         QStringList headings;
@@ -141,7 +158,7 @@ TEST_F(ReportRandomPages, EveryCharacterPrintsOnceInOrderWhateverThePanelsCutsGr
             }
             // Nothing but the operator's line goes below the foot line.
             if (!t.text.startsWith(QStringLiteral("操作员:"))) {
-                EXPECT_LE(t.y + RecordingDevice::lineHeight(t.font.size), kFoot + 1e-6) << t.text.toStdString() << " on page " << t.page;
+                EXPECT_LE(t.y + RecordingDevice::lineHeight(t.font.size), foot + 1e-6) << t.text.toStdString() << " on page " << t.page;
             }
         }
         for (int c = 0; c < cols.size(); ++c)
