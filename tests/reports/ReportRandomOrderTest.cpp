@@ -18,6 +18,7 @@
 #include "support/ui/Typing.h"
 #include "workspace/Workspace.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -400,11 +401,22 @@ protected:
             }
             expectShown();
         }
-        switch (pick(3)) {
+        switch (pick(4)) {
         case 0:
             QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
             what += " OK";
             break;
+        case 3: {
+            // Enter in a box, the list or an option works as 确定; on a button it presses that
+            // button, so there the user leaves with Esc.
+            QWidget *focused = QApplication::focusWidget();
+            QWidget *target = focused && dlg.isAncestorOf(focused) ? focused : static_cast<QWidget *>(&dlg);
+            const bool onButton = qobject_cast<QPushButton *>(target) && target != dlg.cmdOK;
+            QTest::keyClick(target, onButton ? Qt::Key_Escape : Qt::Key_Return);
+            what += onButton ? " Esc" : " Enter";
+            EXPECT_EQ(dlg.Apply, !onButton);
+            break;
+        }
         case 1:
             QTest::mouseClick(dlg.cmdCancel, Qt::LeftButton);
             what += " cancel";
