@@ -2,9 +2,12 @@
 // another workstation dates one of its lines back into February, enters a line late on the first
 // moment of February and one on the last second of January, and deletes another March line. The
 // user then prints February, runs its summaries, and prints March twice more (the second time after
-// one more deletion, the same month chosen again). Every figure is the hand-worked one below.
+// one more deletion, the same month chosen again). Then a business year that begins in April, printed
+// and summed for the year that holds 29 February and for the next. Every figure is the hand-worked
+// one below.
 #include "ReportProgramFixture.h"
 
+#include "core/SysValues.h"
 #include "core/frmSearch.h"
 #include "platform/ui/DataGrid.h"
 #include "query/frmDataGrid.h"
@@ -152,6 +155,86 @@ TEST_F(ReportPastPeriodInProgram, APastMonthPrintedAfterLateCorrectionsHoldsItsO
     printed = printMonth(2024, 3);
     expectAmounts(printed, {"300.03"}, {"100.01", "200.02"});
     EXPECT_TRUE(printed.contains(QStringLiteral("入库1次总额:￥300.03元"))) << printed.toStdString();
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A business year that begins in April: the year 2023 runs from 1 April 2023 to the last second of
+// 31 March 2024, 29 February 2024 within it.
+//
+//   doc  time                  总额     year 2023   year 2024
+//   1    2023-03-31 23:59:59    11.11
+//   2    2023-04-01 00:00:00    22.22    x
+//   3    2024-02-29 12:00:00    33.33    x
+//   4    2024-03-31 23:59:59    44.44    x
+//   5    2024-04-01 00:00:00    55.55               x
+//
+//   year 2023: 3 lines, 99.99; year 2024: 1 line, 55.55.
+class ReportBusinessYearInProgram : public ReportPastPeriodInProgram
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        auto db = marchSetWithTheWrench(0);
+        ASSERT_TRUE(db);
+        setSetting(QStringLiteral("TimeStep"), QStringLiteral("0"));
+        ASSERT_TRUE(SetSysValue(QStringLiteral("MDivider"), QStringLiteral("4"), *db, ui));
+        db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称) VALUES (1, '华东公司')"));
+        db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (1, '张三')"));
+        add(*db, 1, "2023-03-31 23:59:59", 11.11);
+        add(*db, 2, "2023-04-01 00:00:00", 22.22);
+        add(*db, 3, "2024-02-29 12:00:00", 33.33);
+        add(*db, 4, "2024-03-31 23:59:59", 44.44);
+        add(*db, 5, "2024-04-01 00:00:00", 55.55);
+        db.reset();
+        startProgram([](Workspace &ws) {
+            registerReportsWindows(ws);
+            registerQueryWindows(ws);
+        });
+    }
+    // 打印年报表 for the year typed.
+    QString printYear(int year)
+    {
+        printInto(QStringLiteral("year%1.pdf").arg(++prints));
+        whenModal<frmSearch>([=](frmSearch &d) {
+            d.txtSearch[0]->setText(QString::number(year));
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        click(QStringLiteral("mnuSubPrint_0"));
+        if (!QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000))
+            return QStringLiteral("not printed: ") + ui.lastMessage();
+        return pdfText(pdf).remove(QLatin1Char(' ')).remove(QLatin1Char('\n')).remove(QLatin1Char('\f'));
+    }
+};
+
+TEST_F(ReportBusinessYearInProgram, AYearFromAprilPrintsAndSumsItsOwnLinesFromItsFirstMomentToItsLastSecond)
+{
+    ASSERT_EQ(workspace->view.ViewDates.start, QDateTime(QDate(2023, 4, 1), QTime(0, 0)));
+    QString printed = printYear(2023);
+    EXPECT_TRUE(printed.contains(QStringLiteral("入库登记年报表"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("2023年"))) << printed.toStdString();
+    expectAmounts(printed, {"22.22", "33.33", "44.44"}, {"11.11", "55.55"});
+    EXPECT_TRUE(printed.contains(QStringLiteral("入库3次总额:￥99.99元"))) << printed.toStdString();
+
+    QString caption;
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_3"), caption),
+              (QStringList{QStringLiteral("入库单号|笔数|小计金额"), QStringLiteral("0000002|1|￥22.22"),
+                           QStringLiteral("0000003|1|￥33.33"), QStringLiteral("0000004|1|￥44.44")}));
+    EXPECT_EQ(caption, QStringLiteral("入库登记年单据汇总"));
+
+    printed = printYear(2024);
+    EXPECT_TRUE(printed.contains(QStringLiteral("2024年"))) << printed.toStdString();
+    expectAmounts(printed, {"55.55"}, {"22.22", "33.33", "44.44"});
+    EXPECT_TRUE(printed.contains(QStringLiteral("入库1次总额:￥55.55元"))) << printed.toStdString();
+    EXPECT_EQ(workspace->view.ViewDates.start, QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
+    EXPECT_EQ(summary(QStringLiteral("mnuSubTotal_0"), caption),
+              (QStringList{QStringLiteral("供货单位(小计)|类别|名称|型号|数量|单位|总金额"),
+                           QStringLiteral("华东公司 小计:￥55.55|五金|扳手|L|1.00|把|￥55.55")}));
 }
 
 } // namespace
