@@ -3,7 +3,8 @@
 // the query window as a user works it. After every step the account set is held against a model the
 // test keeps itself: the goods as the statements left them, the user queries by name and what each
 // reads, nothing left by a refused step, no temporary view left behind, and the window opening in the
-// mode it was last left in.
+// mode it was last left in. Moments are typed into statements around month, leap-day and year ends,
+// and the account set is closed and opened again between steps.
 #include "QueryFixture.h"
 
 #include "query/QueryEngine.h"
@@ -19,6 +20,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,10 +37,11 @@ using namespace kv;
 namespace {
 
 // What a saved query reads: the goods dearer than n, the goods of one category, the categories with
-// their counts, or the goods another saved query reads but A1.
+// their counts, the goods another saved query reads but A1, or the goods last visited in month n of
+// 2004 (0 the December before, 12 the December of it).
 struct Definition
 {
-    enum Kind { Dearer, OfCategory, Counted, OverQuery } kind = Dearer;
+    enum Kind { Dearer, OfCategory, Counted, OverQuery, VisitedInMonth } kind = Dearer;
     int n = 0;
     QString text;   // the category, or the name of the query read
 };
@@ -47,6 +50,7 @@ struct Goods
 {
     QString category;
     int price = 0;
+    std::optional<QDateTime> visited;
 };
 
 class QueryRandomSteps : public kv::test::QueryFixture
@@ -63,7 +67,7 @@ protected:
     void SetUp() override
     {
         QueryFixture::SetUp();
-        goods = {{"A1", {"电器", 10}}, {"A2", {"五金", 10}}, {"A3", {"电器", 10}}, {"A4", {"五金", 10}}};
+        goods = {{"A1", {"电器", 10, {}}}, {"A2", {"五金", 10, {}}}, {"A3", {"电器", 10, {}}}, {"A4", {"五金", 10, {}}}};
         // A clerk who may query but not change data by statement (数据结构定制 withheld).
         QString lastGroup(rightCount(3), u'1');
         lastGroup[14] = u'0';
@@ -94,6 +98,10 @@ protected:
             return QStringLiteral("SELECT 类别, Count(*) AS 笔数 FROM 货品信息表 GROUP BY 类别");
         case Definition::OverQuery:
             return QStringLiteral("SELECT 货品编码 FROM [%1] WHERE 货品编码 <> 'A1'").arg(d.text);
+        case Definition::VisitedInMonth:
+            return QStringLiteral("SELECT 货品编码, 访问时间 FROM 货品信息表 WHERE 访问时间 >= DateSerial(2004, %1, 1) "
+                                  "And 访问时间 < DateSerial(2004, %1 + 1, 1)")
+                .arg(d.n);
         }
         return {};
     }
@@ -120,6 +128,13 @@ protected:
                 if (g.category == d.text)
                     rows << code;
             break;
+        case Definition::VisitedInMonth: {
+            const QDate first = QDate(2004, 1, 1).addMonths(d.n - 1);
+            for (const auto &[code, g] : goods)
+                if (g.visited && g.visited->date() >= first && g.visited->date() < first.addMonths(1))
+                    rows << code;
+            break;
+        }
         case Definition::Counted: {
             std::map<QString, int> counts;
             for (const auto &[code, g] : goods)
@@ -177,14 +192,18 @@ protected:
     {
         // The goods are as the statements left them.
         std::map<QString, Goods> stored;
-        QSqlQuery q = db().exec(QStringLiteral("SELECT 货品编码, 类别, 入库单价 FROM 货品信息表"));
+        QSqlQuery q = db().exec(QStringLiteral("SELECT 货品编码, 类别, 入库单价, 访问时间 FROM 货品信息表"));
         while (q.next())
-            stored[q.value(0).toString()] = {q.value(1).toString(), int(q.value(2).toDouble())};
+            stored[q.value(0).toString()] = {
+                q.value(1).toString(), int(q.value(2).toDouble()),
+                q.value(3).isNull() ? std::nullopt
+                                    : std::optional<QDateTime>(QDateTime::fromString(q.value(3).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")))};
         ASSERT_EQ(stored.size(), goods.size());
         for (const auto &[code, g] : goods) {
             ASSERT_TRUE(stored.count(code)) << code.toStdString();
             EXPECT_EQ(stored[code].category, g.category) << code.toStdString();
             EXPECT_EQ(stored[code].price, g.price) << code.toStdString();
+            EXPECT_EQ(stored[code].visited, g.visited) << code.toStdString();
         }
         // The user queries are the model's, each once, under the name it was last saved by.
         const QStringList builtIn = BuiltInQueryNames();
@@ -349,6 +368,17 @@ TEST_F(QueryRandomSteps, SavedQueriesChangesAndUsersInAnyOrderKeepWhatTheModelSa
                             QStringLiteral("q_1"), QStringLiteral("货品信息表"), QStringLiteral("入库登记表"),
                             QStringLiteral("qdf_Tmp2"), QStringLiteral("a.b"), QStringLiteral(" ")};
     const QStringList categories{QStringLiteral("电器"), QStringLiteral("五金"), QStringLiteral("杂货")};
+    const QList<std::pair<QString, QDateTime>> moments{
+        {QStringLiteral("2/29/2004"), QDateTime(QDate(2004, 2, 29), QTime(0, 0))},
+        {QStringLiteral("2004-02-29 23:59:59"), QDateTime(QDate(2004, 2, 29), QTime(23, 59, 59))},
+        {QStringLiteral("3/1/2004"), QDateTime(QDate(2004, 3, 1), QTime(0, 0))},
+        {QStringLiteral("12/31/2003 23:59:59"), QDateTime(QDate(2003, 12, 31), QTime(23, 59, 59))},
+        {QStringLiteral("2004-01-01"), QDateTime(QDate(2004, 1, 1), QTime(0, 0))},
+        {QStringLiteral("12/1/2003"), QDateTime(QDate(2003, 12, 1), QTime(0, 0))},
+        {QStringLiteral("2004-12-31 23:59:59"), QDateTime(QDate(2004, 12, 31), QTime(23, 59, 59))},
+        {QStringLiteral("1/1/2005"), QDateTime(QDate(2005, 1, 1), QTime(0, 0))},
+        {QStringLiteral("2/29/2000"), QDateTime(QDate(2000, 2, 29), QTime(0, 0))},
+        {QStringLiteral("2004-1-31 12:00"), QDateTime(QDate(2004, 1, 31), QTime(12, 0))}};
     for (const quint32 seed : {20261218u, 7u, 1001u}) {
         std::cout << "random steps from seed " << seed << std::endl;
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
@@ -362,8 +392,12 @@ TEST_F(QueryRandomSteps, SavedQueriesChangesAndUsersInAnyOrderKeepWhatTheModelSa
         };
         const auto someDefinition = [&] {
             Definition d;
-            d.kind = Definition::Kind(random.bounded(4));
-            d.n = int(random.bounded(5, 21));
+            d.kind = Definition::Kind(random.bounded(5));
+            // The months the typed moments fall in, mostly, and now and then another.
+            static const int months[] = {0, 1, 2, 3, 12, 12, 2, 1};
+            d.n = d.kind != Definition::VisitedInMonth ? int(random.bounded(5, 21))
+                  : random.bounded(4) == 0            ? int(random.bounded(0, 13))
+                                                      : months[random.bounded(quint32(std::size(months)))];
             d.text = pick(categories);
             if (d.kind == Definition::OverQuery) {
                 // Mostly a query that is there, sometimes one that is not (or no longer).
@@ -374,9 +408,9 @@ TEST_F(QueryRandomSteps, SavedQueriesChangesAndUsersInAnyOrderKeepWhatTheModelSa
             }
             return d;
         };
-        for (int step = 0; step < 120; ++step) {
+        for (int step = 0; step < 100; ++step) {
             SCOPED_TRACE(::testing::Message() << "step " << step);
-            const quint32 what = random.bounded(13);
+            const quint32 what = random.bounded(15);
             switch (what) {
             case 0:
             case 1:
@@ -417,7 +451,7 @@ TEST_F(QueryRandomSteps, SavedQueriesChangesAndUsersInAnyOrderKeepWhatTheModelSa
                            .arg(code, category)
                            .arg(price),
                        1, [&, code, category, price] {
-                           goods[code] = {category, price};
+                           goods[code] = {category, price, {}};
                            ++nextCode;
                        });
                 break;
@@ -434,7 +468,7 @@ TEST_F(QueryRandomSteps, SavedQueriesChangesAndUsersInAnyOrderKeepWhatTheModelSa
                 change(QStringLiteral("UPDATE 货品信息表 SET 入库单价 = WHERE 货品编码 = 'A2'"), 0, [] {}, false);
                 break;
             case 8:
-                logIn(random.bounded(2) == 0);
+                logIn(random.bounded(3) != 0);
                 break;
             case 9: {
                 // The window: a saved query chosen in the list and run shows what the model reads.
@@ -533,6 +567,28 @@ TEST_F(QueryRandomSteps, SavedQueriesChangesAndUsersInAnyOrderKeepWhatTheModelSa
                 }
                 break;
             }
+            case 13: {
+                // A moment typed into a statement as users write dates, around month, leap-day and
+                // year ends.
+                const QString code = someCode();
+                const auto &[typed, moment] = moments.at(int(random.bounded(quint32(moments.size()))));
+                const bool held = goods.count(code) > 0;
+                change(QStringLiteral("UPDATE 货品信息表 SET 访问时间 = #%1# WHERE 货品编码 = '%2'").arg(typed, code), held ? 1 : 0,
+                       [&, code, moment = moment] {
+                           if (goods.count(code))
+                               goods[code].visited = moment;
+                       });
+                break;
+            }
+            case 14: {
+                // The account set closed and opened again: what was saved reads the same.
+                ws->core.CurrentDB.close();
+                OpenOptions options;
+                options.password = kv::test::kTestPassword;
+                ws->core.CurrentDB.replace(Database::open(path, options));
+                logIn(mayChange);
+                break;
+            }
             }
             checkInvariants();
             if (HasFatalFailure() || HasNonfatalFailure())
@@ -549,7 +605,7 @@ TEST_F(QueryRandomSteps, SavedQueriesChangesAndUsersInAnyOrderKeepWhatTheModelSa
         db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 单位, 入库单价) VALUES "
                                  "('A1', '电器', '电视', '台', 10), ('A2', '五金', '锤子', '把', 10), "
                                  "('A3', '电器', '冰箱', '台', 10), ('A4', '五金', '钳子', '把', 10)"));
-        goods = {{"A1", {"电器", 10}}, {"A2", {"五金", 10}}, {"A3", {"电器", 10}}, {"A4", {"五金", 10}}};
+        goods = {{"A1", {"电器", 10, {}}}, {"A2", {"五金", 10, {}}}, {"A3", {"电器", 10, {}}}, {"A4", {"五金", 10, {}}}};
         if (HasFatalFailure() || HasNonfatalFailure())
             break;
     }
