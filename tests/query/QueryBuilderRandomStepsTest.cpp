@@ -308,3 +308,104 @@ TEST_F(QueryBuilderRandomSteps, ConditionsSortsAndLimitsBuiltInAnyOrderFindTheMo
         }
     }
 }
+
+// In direct-SQL mode each condition chosen and joined goes into the typed statement before its
+// ORDER BY, the new condition first and the statement's earlier condition kept whole in parentheses
+// of its own: after c1, c2 joined with Or and c3 with And the statement finds c3 And (c2 Or (c1)).
+TEST_F(QueryBuilderRandomSteps, ConditionsJoinedIntoATypedStatementFindTheModelsRows)
+{
+    const QList<QDateTime> moments{
+        QDateTime(QDate(2003, 12, 31), QTime(23, 59, 59)), QDateTime(QDate(2004, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(2004, 2, 28), QTime(23, 59, 59)),  QDateTime(QDate(2004, 2, 29), QTime(0, 0)),
+        QDateTime(QDate(2004, 3, 1), QTime(0, 0)),         QDateTime(QDate(2000, 2, 29), QTime(0, 0))};
+    const QStringList categories{QStringLiteral("电器"), QStringLiteral("五金"), QStringLiteral("杂货")};
+    const QStringList operators{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"), QStringLiteral(">="),
+                                QStringLiteral("<"), QStringLiteral("<=")};
+    const QString table = QStringLiteral("货品信息表");
+    const QString typedStatement = QStringLiteral("SELECT 货品编码, 访问时间 FROM 货品信息表 ORDER BY 货品编码 DESC;");
+
+    for (const quint32 seed : {20261218u, 1231u}) {
+        std::cout << "random steps from seed " << seed << std::endl;
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        QRandomGenerator random(seed);
+        const auto pick = [&](const QStringList &from) { return from.at(int(random.bounded(quint32(from.size())))); };
+        const auto someRow = [&] {
+            return Row{pick(categories), QStringLiteral("货"), int(random.bounded(5, 16)),
+                       random.bounded(5) == 0 ? std::nullopt
+                                              : std::optional<QDateTime>(moments.at(int(random.bounded(quint32(moments.size())))))};
+        };
+        db().exec(QStringLiteral("DELETE FROM 货品信息表"));
+        rows.clear();
+        for (int i = 1; i <= 9; ++i) {
+            const QString code = QStringLiteral("K%1").arg(i);
+            db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 单位) VALUES (?, '个')"), {code});
+            store(code, someRow());
+        }
+        for (int build = 0; build < 10; ++build) {
+            SCOPED_TRACE(::testing::Message() << "statement " << build);
+            store(QStringLiteral("K%1").arg(random.bounded(1, 10)), someRow());
+            frmQuery w(*ws);
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            clickItem(child<QListWidget>(w, "lstTables"), table);
+            kv::test::useStatementMode(w, true);
+            auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
+            criteria->setFocus();
+            QTest::keyClick(criteria, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(criteria, Qt::Key_Delete);
+            kv::test::typeText(criteria, typedStatement);
+
+            // The model's condition, built as the statement grows: new Join (old).
+            std::function<bool(const Row &)> holds;
+            const int count = int(random.bounded(1, 5));
+            for (int i = 0; i < count; ++i) {
+                Condition c;
+                QString typed;
+                switch (random.bounded(3)) {
+                case 0:
+                    c = {QStringLiteral("类别"), random.bounded(2) ? QStringLiteral("=") : QStringLiteral("<>"), pick(categories)};
+                    typed = c.value.toString();
+                    break;
+                case 1:
+                    c = {QStringLiteral("入库单价"), pick(operators), int(random.bounded(5, 16))};
+                    typed = QString::number(c.value.toInt());
+                    break;
+                default: {
+                    const QDateTime at = moments.at(int(random.bounded(quint32(moments.size()))));
+                    c = {QStringLiteral("访问时间"), pick(operators), at};
+                    typed = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                    break;
+                }
+                }
+                chooseByKeys(child<QComboBox>(w, "cboField"), table + QLatin1Char('.') + c.field);
+                chooseByKeys(child<QComboBox>(w, "cboOperator"), c.op);
+                QLineEdit *value = child<QComboBox>(w, "cboValue")->lineEdit();
+                value->setFocus();
+                value->selectAll();
+                QTest::keyClick(value, Qt::Key_Delete);
+                kv::test::typeText(value, typed);
+                const bool withAnd = random.bounded(2) == 0;
+                ui.clear();
+                click(w, withAnd ? "cmdAnd" : "cmdOr");
+                ASSERT_TRUE(ui.messages.isEmpty()) << typed.toStdString() << ": " << ui.lastMessage().toStdString();
+                if (!holds) {
+                    holds = [c](const Row &r) { return c.holds(r); };
+                } else {
+                    const std::function<bool(const Row &)> old = holds;
+                    holds = [c, old, withAnd](const Row &r) { return withAnd ? c.holds(r) && old(r) : c.holds(r) || old(r); };
+                }
+            }
+            SCOPED_TRACE(criteria->toPlainText().toStdString());
+            QStringList expected;
+            for (const auto &[code, r] : rows)
+                if (holds(r))
+                    expected.prepend(code);   // ORDER BY 货品编码 DESC
+            const std::optional<QStringList> found = run(w);
+            ASSERT_TRUE(found.has_value()) << ui.lastMessage().toStdString();
+            EXPECT_EQ(*found, expected);
+            kv::test::useStatementMode(w, false);
+            if (HasFatalFailure() || HasNonfatalFailure())
+                return;
+        }
+    }
+}
