@@ -858,12 +858,24 @@ void absFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultNumber(ctx, n);
 }
 
+// Int and Fix of a date keep it a date, at the start of its day, as the old engine's did: so
+// "Int(时间) = #2/29/2004#" finds the day's rows and "时间 >= Int(Now())" today's.
+bool resultDayOfDate(sqlite3_context *ctx, sqlite3_value *v)
+{
+    if (!isDateValue(v))
+        return false;
+    resultDate(ctx, localDateTime(dateOf(v).date(), QTime(0, 0, 0)));
+    return true;
+}
+
 void intFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0])) {
         sqlite3_result_null(ctx);
         return;
     }
+    if (resultDayOfDate(ctx, argv[0]))
+        return;
     const Number n = numberOf(argv[0]);
     if (n.isInt)
         resultNumber(ctx, n);
@@ -877,6 +889,8 @@ void fixFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
+    if (resultDayOfDate(ctx, argv[0]))
+        return;
     const Number n = numberOf(argv[0]);
     if (n.isInt)
         resultNumber(ctx, n);
@@ -1059,6 +1073,67 @@ void dateDiffFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int64(ctx, result);
 }
 
+// The week of the year a day falls in, counted from the week the year's first week starts in:
+// 1 the week holding 1 January, 2 the first week with four days of the year, 3 the first whole week.
+// A day before the year's first week belongs to the last week of the year before.
+int weekOfYear(const QDate &day, int firstDay, int firstWeek)
+{
+    const auto firstWeekStart = [firstDay, firstWeek](int year) {
+        const QDate jan1(year, 1, 1);
+        const QDate start = jan1.addDays(1 - weekdayOf(jan1, firstDay));
+        const qint64 daysInYear = 7 - start.daysTo(jan1);
+        if ((firstWeek == 2 && daysInYear < 4) || (firstWeek == 3 && daysInYear < 7))
+            return start.addDays(7);
+        return start;
+    };
+    QDate start = firstWeekStart(day.year());
+    if (day < start)
+        start = firstWeekStart(day.year() - 1);
+    return int(start.daysTo(day) / 7) + 1;
+}
+
+void datePartNamedFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const QString interval = intervalOf(argv[0]);
+    if (isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDateTime t = dateOf(argv[1]);
+    const int firstDay = firstDayArgument(argc, argv, 2);
+    int firstWeek = 1;
+    if (argc > 3 && !isNull(argv[3])) {
+        const qint64 week = integerOf(argv[3]);
+        if (week < 0 || week > 3)
+            invalidCall();
+        firstWeek = week == 0 ? 1 : int(week);   // 0 meant the system's setting: the week of 1 January
+    }
+    int result = 0;
+    if (interval == QLatin1String("yyyy"))
+        result = t.date().year();
+    else if (interval == QLatin1String("q"))
+        result = (t.date().month() - 1) / 3 + 1;
+    else if (interval == QLatin1String("m"))
+        result = t.date().month();
+    else if (interval == QLatin1String("y"))
+        result = t.date().dayOfYear();
+    else if (interval == QLatin1String("d"))
+        result = t.date().day();
+    else if (interval == QLatin1String("w"))
+        result = weekdayOf(t.date(), firstDay);
+    else if (interval == QLatin1String("ww"))
+        result = weekOfYear(t.date(), firstDay, firstWeek);
+    else if (interval == QLatin1String("h"))
+        result = t.time().hour();
+    else if (interval == QLatin1String("n"))
+        result = t.time().minute();
+    else if (interval == QLatin1String("s"))
+        result = t.time().second();
+    else
+        invalidCall();
+    sqlite3_result_int(ctx, result);
+}
+
 void dateValueFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0])) {
@@ -1209,6 +1284,9 @@ void registerLegacyFunctions(sqlite3 *db)
         {"dateadd", 3, guarded<dateAddFunction>, true},
         {"datediff", 3, guarded<dateDiffFunction>, true},
         {"datediff", 4, guarded<dateDiffFunction>, true},
+        {"datepart", 2, guarded<datePartNamedFunction>, true},
+        {"datepart", 3, guarded<datePartNamedFunction>, true},
+        {"datepart", 4, guarded<datePartNamedFunction>, true},
         {"datevalue", 1, guarded<dateValueFunction>, true},
         {"dateserial", 3, guarded<dateSerialFunction>, true},
         {"timeserial", 3, guarded<timeSerialFunction>, true},

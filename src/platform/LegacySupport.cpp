@@ -45,6 +45,21 @@ std::optional<QTime> parseTime(const QString &hours, const QString &minutes, con
     return time;
 }
 
+// An English month name or its abbreviation ("Feb", "February", "Sept"), which the old engine read
+// in date literals whatever the desktop's language; 0 for any other word.
+int monthNamed(const QString &word)
+{
+    static const char *const names[] = {"january", "february", "march",     "april",   "may",      "june",
+                                        "july",    "august",   "september", "october", "november", "december"};
+    const QString lower = word.toLower();
+    if (lower.size() < 3)
+        return 0;
+    for (int m = 0; m < 12; ++m)
+        if (QLatin1String(names[m]).startsWith(lower))
+            return m + 1;
+    return 0;
+}
+
 } // namespace
 
 std::optional<QDateTime> parseDateText(const QString &text)
@@ -56,6 +71,11 @@ std::optional<QDateTime> parseDateText(const QString &text)
     static const QRegularExpression usForm(QStringLiteral(R"(^(\d{1,2})([-/])(\d{1,2})\2(\d{4}|\d{2})(?:\s+%1)?$)")
                                                .arg(timePart));
     static const QRegularExpression timeForm(QStringLiteral("^%1$").arg(timePart));
+    // "29-Feb-2004", "29 February 2004" and "Feb 29, 2004", each with an optional time.
+    static const QRegularExpression dayNamedMonthForm(
+        QStringLiteral(R"(^(\d{1,2})[-/ ]([A-Za-z]{3,9})[-/ ](\d{4}|\d{2})(?:\s+%1)?$)").arg(timePart));
+    static const QRegularExpression namedMonthDayForm(
+        QStringLiteral(R"(^([A-Za-z]{3,9})[-/ ](\d{1,2}),?[-/ ]\s*(\d{4}|\d{2})(?:\s+%1)?$)").arg(timePart));
 
     const QString trimmed = text.trimmed();
     QDate date;
@@ -73,6 +93,18 @@ std::optional<QDateTime> parseDateText(const QString &text)
         if (!date.isValid())
             date = QDate(year, second, first);
         timeGroup = 5;
+    } else if ((match = dayNamedMonthForm.match(trimmed)).hasMatch()) {
+        const int month = monthNamed(match.captured(2));
+        if (month == 0)
+            return std::nullopt;
+        date = QDate(fullYear(match.captured(3)), month, match.captured(1).toInt());
+        timeGroup = 4;
+    } else if ((match = namedMonthDayForm.match(trimmed)).hasMatch()) {
+        const int month = monthNamed(match.captured(1));
+        if (month == 0)
+            return std::nullopt;
+        date = QDate(fullYear(match.captured(3)), month, match.captured(2).toInt());
+        timeGroup = 4;
     } else if ((match = timeForm.match(trimmed)).hasMatch()) {
         date = dayZero();
         timeGroup = 1;
