@@ -56,12 +56,16 @@ std::optional<QDateTime> parseDateText(const QString &text)
     static const QRegularExpression usForm(QStringLiteral(R"(^(\d{1,2})([-/])(\d{1,2})\2(\d{4}|\d{2})(?:\s+%1)?$)")
                                                .arg(timePart));
     static const QRegularExpression timeForm(QStringLiteral("^%1$").arg(timePart));
+    // The long date of this system's locale, as users type it and as the format "Long Date" writes
+    // it: 2024年2月29日, with a time after it or not.
+    static const QRegularExpression chineseForm(
+        QStringLiteral(R"(^(\d{4})年(\d{1,2})月(\d{1,2})日(?:\s*%1)?$)").arg(timePart));
 
     const QString trimmed = text.trimmed();
     QDate date;
     QRegularExpressionMatch match;
     int timeGroup = 0;
-    if ((match = isoForm.match(trimmed)).hasMatch()) {
+    if ((match = isoForm.match(trimmed)).hasMatch() || (match = chineseForm.match(trimmed)).hasMatch()) {
         date = QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
         timeGroup = 4;
     } else if ((match = usForm.match(trimmed)).hasMatch()) {

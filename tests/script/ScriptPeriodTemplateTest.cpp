@@ -1,0 +1,166 @@
+// A print template that reports the records of a period the user types into its input boxes: the
+// rows it prints, their dates and the period's total and count, across month, leap-day and year
+// ends, typed in the forms users type dates, and run again for a past period after back-dated
+// records and corrections came in. Every figure is the hand-worked one.
+#include "script/PrintTemplate.h"
+
+#include "core/FileHelpers.h"
+#include "platform/Database.h"
+#include "platform/TextUtil.h"
+#include "support/TempAccountSet.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace kv::test {
+namespace {
+
+// The period report: every row of the period, its date and amount; then the total and the count.
+const char *const kPeriodReport =
+    "Dim;String;D1;D2\n"
+    "InputBox;D1;\"起始日期\"\n"
+    "InputBox;D2;\"终止日期\"\n"
+    "Dim;Recordset;rs\n"
+    "Set;rs;\"SELECT 时间, 总额 FROM 入库记录表 WHERE 时间 Between '\"&#D1&\"' And '\"&#D2&\"' ORDER BY 时间, rowid\"\n"
+    "Dim;Numeric;T;N\n"
+    "PrnTemplet;0;0;[时间]\nPrnInfo;Add;rs;day;yyyy年m月d日\n"
+    "PrnTemplet;40;0;[总额]\nPrnInfo;Add;rs;amount;0.00\n"
+    "AccumInfo;Add;rs;sum;T;[总额]\nAccumInfo;Add;rs;cnt;N\n"
+    "RecsPrn;0;10;rs;1000;0;5\n"
+    "String;0;200;#T\nString;40;200;#N\n";
+
+class ScriptPeriodTemplate : public TempAccountSet
+{
+protected:
+    void SetUp() override
+    {
+        TempAccountSet::SetUp();
+        ASSERT_TRUE(db);
+        context.db = db.get();
+        context.ui = &ui;
+        context.spoolFolder = spoolDir.path();
+        context.userName = QStringLiteral("张三");
+        context.quantityFormat = QStringLiteral("0.00");
+        context.play = [this](const QString &path) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            for (QString line = ReadTextValue(f, QString()); !line.isEmpty(); line = ReadTextValue(f, QString()))
+                spool.append(line);
+        };
+        add({{"2024-01-31 23:59:59", 1}, {"2024-02-01 00:00:00", 2}, {"2024-02-29 00:00:00", 4},
+             {"2024-02-29 10:00:00", 8}, {"2024-03-01 00:00:00", 16}, {"2026-12-31 23:59:59", 32},
+             {"2027-01-01 00:00:00", 64}});
+    }
+
+    void add(std::initializer_list<std::pair<const char *, int>> rows)
+    {
+        for (const auto &[time, amount] : rows)
+            db->exec(QStringLiteral("INSERT INTO 入库记录表 (入库单号, ID, 数量, 单价, 总额, 时间) VALUES (?, 1, 1, ?, ?, ?)"),
+                     {++bill, amount, amount, QString::fromLatin1(time)});
+    }
+
+    // Runs the report for the period the user types; the spool's lines, or a failure.
+    QStringList report(const QString &from, const QString &to)
+    {
+        ui.clear();
+        ui.answerInput(from);
+        ui.answerInput(to);
+        spool.clear();
+        const QString path = spoolDir.filePath(QStringLiteral("period.tld"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(toGb18030(QString::fromUtf8(kPeriodReport)));
+        f.close();
+        const TemplateOutcome outcome = RunPrintTemplate(path, QStringLiteral("1"), context);
+        EXPECT_EQ(outcome, TemplateOutcome::Printed) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        return spool;
+    }
+
+    // The lines the report prints for rows of (day, amount) and the total and count.
+    static QStringList printed(const QList<std::pair<QString, QString>> &rows, const QString &total)
+    {
+        QStringList lines;
+        int y = 10;
+        for (const auto &[day, amount] : rows) {
+            lines << QStringLiteral("STRINGS;0;%1;%2;;;;").arg(y).arg(day)
+                  << QStringLiteral("STRINGS;40;%1;%2;;;;").arg(y).arg(amount);
+            y += 5;
+        }
+        lines << QStringLiteral("STRING;0;200;%1;;;;").arg(total) << QStringLiteral("STRING;40;200;%1;;;;").arg(rows.size());
+        return lines;
+    }
+    static QStringList withoutFonts(QStringList lines)
+    {
+        lines.removeIf([](const QString &l) { return l.startsWith(QLatin1String("Font;"), Qt::CaseInsensitive); });
+        return lines;
+    }
+
+    QTemporaryDir spoolDir;
+    TemplateRunContext context;
+    QStringList spool;
+    int bill = 0;
+};
+
+// A period runs from midnight of its first day up to midnight of its last day, as the old engine
+// read a date typed without a time; typed with the last second, the whole last day counts.
+TEST_F(ScriptPeriodTemplate, APeriodsRowsTotalAndCountAcrossMonthAndYearEnds)
+{
+    using Rows = QList<std::pair<QString, QString>>;
+    const struct
+    {
+        const char *from, *to;
+        Rows rows;
+        const char *total;
+    } cases[] = {
+        {"2024-2-1", "2024-2-29", Rows{{"2024年2月1日", "2.00"}, {"2024年2月29日", "4.00"}}, "6"},
+        {"2024/02/01", "2024/02/29 23:59:59",
+         Rows{{"2024年2月1日", "2.00"}, {"2024年2月29日", "4.00"}, {"2024年2月29日", "8.00"}}, "14"},
+        {"2024-01-31", "2024-01-31", Rows{}, "0"},
+        {"2024-01-31", "2024-02-01", Rows{{"2024年1月31日", "1.00"}, {"2024年2月1日", "2.00"}}, "3"},
+        {"2026-12-31", "2027-1-1", Rows{{"2026年12月31日", "32.00"}, {"2027年1月1日", "64.00"}}, "96"},
+        {"2027-01-01", "2027-01-01", Rows{{"2027年1月1日", "64.00"}}, "64"},
+        {"2024-03-01 00:00:00", "2026-12-31 23:59:59", Rows{{"2024年3月1日", "16.00"}, {"2026年12月31日", "32.00"}}, "48"},
+        // Typed as this system's long date, and as its long date with a time: the same period.
+        {"2024年2月1日", "2024年2月29日", Rows{{"2024年2月1日", "2.00"}, {"2024年2月29日", "4.00"}}, "6"},
+        {"2024年1月31日 23:59:59", "2024年2月29日 10:00", Rows{{"2024年1月31日", "1.00"}, {"2024年2月1日", "2.00"},
+                                                              {"2024年2月29日", "4.00"}, {"2024年2月29日", "8.00"}}, "15"},
+        {"2026年12月31日", "2027年1月1日", Rows{{"2026年12月31日", "32.00"}, {"2027年1月1日", "64.00"}}, "96"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " .. " + c.to);
+        EXPECT_EQ(withoutFonts(report(QString::fromUtf8(c.from), QString::fromUtf8(c.to))),
+                  printed(c.rows, QString::fromUtf8(c.total)));
+    }
+}
+
+// A past month reported again after records were entered late for it, one was corrected and one
+// moved out of it: the report shows the month as it now stands, and the month after it is untouched.
+TEST_F(ScriptPeriodTemplate, APastMonthAgainAfterBackDatedWork)
+{
+    using Rows = QList<std::pair<QString, QString>>;
+    const QStringList february = report(QStringLiteral("2024-02-01"), QStringLiteral("2024-02-29 23:59:59"));
+    EXPECT_EQ(withoutFonts(february),
+              printed(Rows{{"2024年2月1日", "2.00"}, {"2024年2月29日", "4.00"}, {"2024年2月29日", "8.00"}}, "14"));
+    const QStringList march = report(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31 23:59:59"));
+
+    // Entered in March, dated in February: before the rows it follows in time.
+    add({{"2024-02-15 08:00:00", 128}});
+    db->exec(QStringLiteral("UPDATE 入库记录表 SET 总额=2.5 WHERE 时间='2024-02-01 00:00:00'"));
+    db->exec(QStringLiteral("UPDATE 入库记录表 SET 时间='2024-03-31 23:59:59' WHERE 总额=8"));
+    EXPECT_EQ(withoutFonts(report(QStringLiteral("2024-02-01"), QStringLiteral("2024-02-29 23:59:59"))),
+              printed(Rows{{"2024年2月1日", "2.50"}, {"2024年2月15日", "128.00"}, {"2024年2月29日", "4.00"}}, "134.5"));
+    // March now holds the row moved into its last second as well.
+    EXPECT_EQ(withoutFonts(report(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31 23:59:59"))),
+              printed(Rows{{"2024年3月1日", "16.00"}, {"2024年3月31日", "8.00"}}, "24"));
+    EXPECT_NE(march, spool);
+}
+
+} // namespace
+} // namespace kv::test
