@@ -10,9 +10,13 @@
 #include "support/TempAccountSet.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <map>
 #include <ostream>
+#include <random>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
@@ -160,6 +164,129 @@ TEST_F(ScriptPeriodTemplate, APastMonthAgainAfterBackDatedWork)
     EXPECT_EQ(withoutFonts(report(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31 23:59:59"))),
               printed(Rows{{"2024年3月1日", "16.00"}, {"2024年3月31日", "8.00"}}, "24"));
     EXPECT_NE(march, spool);
+}
+
+// The bill of one document printed after lines were added, changed, moved to another document and
+// deleted in a random order from a printed seed, some of them dated before lines already entered:
+// the bill prints the document's lines in the order of their dates, each amount as stored, and
+// the total of exactly those amounts, to the cent, whatever happened before.
+TEST_F(ScriptPeriodTemplate, ABillAfterChangesInAnyOrder)
+{
+    const char *const billTemplate =
+        "Style;Bill\n"
+        "Dim;Recordset;rs\n"
+        "Set;rs;\"SELECT 时间, 总额 FROM 入库记录表 WHERE 入库单号=\"&#lTNO&\" ORDER BY 时间, rowid\"\n"
+        "Dim;Numeric;T;N\n"
+        "PrnTemplet;0;0;[时间]\nPrnInfo;Add;rs;day;yyyy-mm-dd hh:nn\n"
+        "PrnTemplet;40;0;[总额]\nPrnInfo;Add;rs;amount;0.00\n"
+        "AccumInfo;Add;rs;sum;T;[总额]\nAccumInfo;Add;rs;cnt;N\n"
+        "RecsPrn;0;10;rs;1000;0;5\n"
+        "String;0;200;#T\nString;40;200;#N\n";
+    const QString path = spoolDir.filePath(QStringLiteral("bill.tld"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(toGb18030(QString::fromUtf8(billTemplate)));
+    }
+    db->exec(QStringLiteral("DELETE FROM 入库记录表"));
+
+    const unsigned seed = 181226;
+    std::printf("seed %u\n", seed);
+    RecordProperty("seed", std::to_string(seed));
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    // Moments around a month's and a year's end, and a leap day.
+    const char *const moments[] = {"2024-02-28 23:59:59", "2024-02-29 00:00:00", "2024-02-29 12:30:00",
+                                   "2024-03-01 00:00:00", "2024-12-31 23:59:00", "2025-01-01 00:00:00"};
+    struct Line
+    {
+        qint64 rowid;
+        int bill;
+        QString time;
+        qint64 cents;
+    };
+    std::vector<Line> model;
+    const auto centsText = [](qint64 cents) {
+        return QStringLiteral("%1%2.%3").arg(cents < 0 ? "-" : "").arg(std::abs(cents) / 100).arg(std::abs(cents) % 100, 2, 10, QLatin1Char('0'));
+    };
+    // The total as the template's arithmetic writes a number: no trailing zeros, no point for a
+    // whole number, no zero before the point.
+    const auto totalText = [](qint64 cents) {
+        QString t = QString::number(double(cents) / 100, 'f', 2);
+        while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.')))
+            t.chop(1);
+        if (t.startsWith(QLatin1String("0.")))
+            t.remove(0, 1);
+        else if (t.startsWith(QLatin1String("-0.")))
+            t.remove(1, 1);
+        return t;
+    };
+
+    for (int step = 0; step < 120; ++step) {
+        const int bill = 1 + pick(3);
+        QString did;
+        switch (pick(5)) {
+        case 0:
+        case 1: {
+            const QString time = QString::fromLatin1(moments[pick(int(std::size(moments)))]);
+            const qint64 cents = (pick(2) ? 1 : -1) * (1 + pick(99999));
+            db->exec(QStringLiteral("INSERT INTO 入库记录表 (入库单号, ID, 数量, 单价, 总额, 时间) VALUES (?, 1, 1, ?, ?, ?)"),
+                     {bill, double(cents) / 100, double(cents) / 100, time});
+            model.push_back({db->scalar(QStringLiteral("SELECT max(rowid) FROM 入库记录表")).toLongLong(), bill, time, cents});
+            did = QStringLiteral("add %1 %2 %3").arg(bill).arg(time).arg(cents);
+            break;
+        }
+        case 2:
+            if (!model.empty()) {
+                Line &l = model.at(pick(int(model.size())));
+                l.cents = 1 + pick(99999);
+                db->exec(QStringLiteral("UPDATE 入库记录表 SET 总额=? WHERE rowid=?"), {double(l.cents) / 100, l.rowid});
+                did = QStringLiteral("change %1").arg(l.rowid);
+            }
+            break;
+        case 3:
+            if (!model.empty()) {
+                Line &l = model.at(pick(int(model.size())));
+                l.bill = bill;
+                l.time = QString::fromLatin1(moments[pick(int(std::size(moments)))]);
+                db->exec(QStringLiteral("UPDATE 入库记录表 SET 入库单号=?, 时间=? WHERE rowid=?"), {bill, l.time, l.rowid});
+                did = QStringLiteral("move %1").arg(l.rowid);
+            }
+            break;
+        case 4:
+            if (!model.empty()) {
+                const size_t at = size_t(pick(int(model.size())));
+                db->exec(QStringLiteral("DELETE FROM 入库记录表 WHERE rowid=?"), {model.at(at).rowid});
+                did = QStringLiteral("delete %1").arg(model.at(at).rowid);
+                model.erase(model.begin() + qsizetype(at));
+            }
+            break;
+        }
+        SCOPED_TRACE(QStringLiteral("step %1: %2, bill %3, seed %4").arg(step).arg(did).arg(bill).arg(seed).toStdString());
+        std::vector<Line> lines;
+        for (const Line &l : model)
+            if (l.bill == bill)
+                lines.push_back(l);
+        std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
+            return a.time != b.time ? a.time < b.time : a.rowid < b.rowid;
+        });
+        QStringList expected;
+        qint64 total = 0;
+        int y = 10;
+        for (const Line &l : lines) {
+            expected << QStringLiteral("STRINGS;0;%1;%2;;;;").arg(y).arg(l.time.left(16))
+                     << QStringLiteral("STRINGS;40;%1;%2;;;;").arg(y).arg(centsText(l.cents));
+            total += l.cents;
+            y += 5;
+        }
+        expected << QStringLiteral("STRING;0;200;%1;;;;").arg(totalText(total))
+                 << QStringLiteral("STRING;40;200;%1;;;;").arg(lines.size());
+        ui.clear();
+        spool.clear();
+        ASSERT_EQ(RunPrintTemplate(path, QString::number(bill), context), TemplateOutcome::Printed) << ui.lastMessage().toStdString();
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        ASSERT_EQ(withoutFonts(spool), expected);
+    }
 }
 
 } // namespace

@@ -77,7 +77,8 @@ const struct
 
 const Offered kAmounts[] = {{"1.23456", 12346},  {"-0.5", -5000},    {"1,000", 10000000}, {"１２", 120000},
                             {"0", 0},             {"abc", std::nullopt}, {"", std::nullopt}, {"99999.9999", 999999999}};
-const Offered kCounts[] = {{"2.5", 2}, {"3.5", 4}, {"-7", -7}, {"abc", std::nullopt}, {"", std::nullopt}};
+const Offered kCounts[] = {{"2.5", 2}, {"3.5", 4}, {"-7", -7}, {"abc", std::nullopt}, {"", std::nullopt},
+                           {"2147483647", 2147483647}, {"2147483648", std::nullopt}, {"-2147483648", -2147483648LL}};
 const OfferedTime kTimes[] = {{"2024-02-29", "2024-02-29 00:00:00"},
                               {"2023-02-29", nullptr},
                               {"2026-12-31 23:59:59", "2026-12-31 23:59:59"},
