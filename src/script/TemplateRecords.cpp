@@ -123,11 +123,15 @@ QVariant formatInput(const QString &value)
             return QVariant::fromValue(*amount);
         return textValue(digits);
     }
-    for (const char *pattern : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd", "yyyy/M/d"}) {
-        const QDateTime t = QDateTime::fromString(value.trimmed(), QString::fromLatin1(pattern));
-        if (t.isValid())
-            return t;
-    }
+    // A date as a record gives it or as users type one, the long date of the locale included
+    // (2024年2月29日, as the format Long Date writes it). Its day and time are read as written: a
+    // midnight that summer time skips on this machine is still the start of the day, not 01:00.
+    static const QRegularExpression dateForm(QStringLiteral(
+        R"(^\d{4}(?:([-/])\d{1,2}\1\d{1,2}|年\d{1,2}月\d{1,2}日)(?:\s*\d{1,2}:\d{1,2}(?::\d{1,2})?)?$)"));
+    const QString trimmed = value.trimmed();
+    if (dateForm.match(trimmed).hasMatch())
+        if (const std::optional<QDateTime> moment = legacy::parseDateText(trimmed))
+            return *moment;
     return value;
 }
 

@@ -7,6 +7,7 @@
 #include "core/FileHelpers.h"
 #include "platform/Database.h"
 #include "platform/TextUtil.h"
+#include "support/LocalTimeZone.h"
 #include "support/TempAccountSet.h"
 
 #include <QFile>
@@ -286,6 +287,58 @@ TEST_F(ScriptPeriodTemplate, ABillAfterChangesInAnyOrder)
         ASSERT_EQ(RunPrintTemplate(path, QString::number(bill), context), TemplateOutcome::Printed) << ui.lastMessage().toStdString();
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         ASSERT_EQ(withoutFonts(spool), expected);
+    }
+}
+
+// A date a template formats, as a record gives it or as the user typed it, the long date of the
+// locale included, prints as that day and time on any machine: the long date was printed as typed,
+// whatever the format asked, and a midnight that summer time skips where the machine is (Santiago
+// on 8 September 2024, Beirut on 29 March 2026) printed as 01:00.
+TEST_F(ScriptPeriodTemplate, DatesFormattedAsTheyWereWrittenOnEveryMachine)
+{
+    const struct
+    {
+        const char *typed, *printed;
+    } cases[] = {
+        {"2024-2-9", "2024年2月9日 00:00"},
+        {"2024年2月9日", "2024年2月9日 00:00"},
+        {"2024年12月31日 23:59", "2024年12月31日 23:59"},
+        {"2024-02-29 10:00", "2024年2月29日 10:00"},
+        {"2024/02/29", "2024年2月29日 00:00"},
+        {"2024-09-08", "2024年9月8日 00:00"},
+        {"2024-09-08 00:00:00", "2024年9月8日 00:00"},
+        {"2026-03-29", "2026年3月29日 00:00"},
+        {"2026-03-29 02:30:00", "2026年3月29日 02:30"},
+        {"O-12-3", "O-12-3"},
+    };
+    db->exec(QStringLiteral("DELETE FROM 入库记录表"));
+    db->exec(QStringLiteral("INSERT INTO 入库记录表 (入库单号, ID, 数量, 单价, 总额, 时间) VALUES (1, 1, 1, 1, 1, '2024-09-08 00:00:00'), "
+                            "(1, 1, 1, 1, 2, '2026-03-29 00:00:00')"));
+    const QString path = spoolDir.filePath(QStringLiteral("f.tld"));
+    for (const char *zone : {"UTC", "Asia/Shanghai", "America/Santiago", "Asia/Beirut"}) {
+        LocalTimeZone tz(zone);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.typed);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(toGb18030(QStringLiteral("Dim;String;D;E\nInputBox;D;\"日期\"\nFormat;E;#D;yyyy年m月d日 hh:nn\nString;0;0;#E\n")));
+            f.close();
+            ui.clear();
+            ui.answerInput(QString::fromUtf8(c.typed));
+            spool.clear();
+            ASSERT_EQ(RunPrintTemplate(path, QStringLiteral("1"), context), TemplateOutcome::Printed) << ui.lastMessage().toStdString();
+            EXPECT_EQ(spool, QStringList{QStringLiteral("STRING;0;0;%1;;;;").arg(QString::fromUtf8(c.printed))});
+        }
+        // The records' own dates at those midnights.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(toGb18030(QStringLiteral("Dim;Recordset;rs\nSet;rs;\"SELECT 时间 FROM 入库记录表 ORDER BY 总额\"\n"
+                                         "PrnTemplet;0;0;[时间]\nPrnInfo;Add;rs;day;yyyy-mm-dd hh:nn\nRecsPrn;0;0;rs;9;0;5\n")));
+        f.close();
+        ui.clear();
+        spool.clear();
+        ASSERT_EQ(RunPrintTemplate(path, QStringLiteral("1"), context), TemplateOutcome::Printed) << ui.lastMessage().toStdString();
+        EXPECT_EQ(withoutFonts(spool), (QStringList{"STRINGS;0;0;2024-09-08 00:00;;;;", "STRINGS;0;5;2026-03-29 00:00;;;;"})) << zone;
     }
 }
 
