@@ -15,6 +15,7 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
@@ -206,7 +207,7 @@ TEST_F(ScriptRandomOrder, ListTableFollowsTheModelInAnyOrder)
         const QString name = QString::fromUtf8(n.text);
         QString did;
         bool refused = false;
-        switch (pick(11)) {
+        switch (pick(13)) {
         case 0:
         case 1: { // add to the list unless a row has the name
             now = QString::fromLatin1(kClock[pick(int(std::size(kClock)))]);
@@ -325,6 +326,57 @@ TEST_F(ScriptRandomOrder, ListTableFollowsTheModelInAnyOrder)
                     ++count;
             }
             EXPECT_EQ(read, QString::number(count)) << did.toStdString();
+            break;
+        }
+        case 11: { // a row entered by a statement, its date and amount written as a user writes them
+            const OfferedTime *t = &kTimes[pick(int(std::size(kTimes)))];
+            while (!t->kept)
+                t = &kTimes[pick(int(std::size(kTimes)))];
+            const Offered *a = &kAmounts[pick(int(std::size(kAmounts)))];
+            static const QRegularExpression plain(QStringLiteral("^-?[0-9.]+$"));
+            while (!a->kept || !plain.match(QString::fromUtf8(a->text)).hasMatch())
+                a = &kAmounts[pick(int(std::size(kAmounts)))];
+            // A name the list does not hold yet.
+            QString fresh;
+            for (const auto &other : kNames)
+                if (other.fits && matching(QString::fromUtf8(other.text)).isEmpty() && fresh.isEmpty())
+                    fresh = QString::fromUtf8(other.text);
+            if (fresh.isEmpty())
+                break;
+            did = QStringLiteral("ExcuteSQL;INSERT INTO 清单表 (名称, 时间, 金额) VALUES (%1, '%2', %3)")
+                      .arg(literal(fresh), QString::fromUtf8(t->text), QString::fromUtf8(a->text));
+            run({did});
+            ModelRow r;
+            r.name = fresh;
+            r.time = QString::fromLatin1(t->kept);
+            r.amount = *a->kept;
+            const QList<ModelRow> rows = stored();
+            ASSERT_FALSE(rows.isEmpty()) << did.toStdString();
+            r.id = rows.last().id;
+            EXPECT_GT(r.id, highestId) << "an ID was given again";
+            highestId = r.id;
+            model << r;
+            break;
+        }
+        case 12: { // a month or a year later by a statement: the last day of a shorter month where the day is missing
+            const bool year = pick(2) == 0;
+            did = QStringLiteral("ExcuteSQL;UPDATE 清单表 SET 时间 = DateAdd('%1', 1, 时间) WHERE 名称=%2")
+                      .arg(year ? QStringLiteral("yyyy") : QStringLiteral("m"), literal(name));
+            const QList<int> at = matching(name);
+            QList<QString> later;
+            for (int i : at) {
+                const QDateTime t = QDateTime::fromString(model.at(i).time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                const QDate day = year ? t.date().addYears(1) : t.date().addMonths(1);
+                later << (day.year() > 9999 ? QString() : day.toString(QStringLiteral("yyyy-MM-dd")) + t.toString(QStringLiteral(" HH:mm:ss")));
+            }
+            run({did});
+            // Beyond the year 9999 there is no date: the statement is refused as a whole.
+            if (later.contains(QString())) {
+                refused = true;
+                break;
+            }
+            for (int k = 0; k < at.size(); ++k)
+                model[at.at(k)].time = later.at(k);
             break;
         }
         case 10: { // a row's date read and written back, or picked in the record picker as a user does
