@@ -342,5 +342,58 @@ TEST_F(ScriptPeriodTemplate, DatesFormattedAsTheyWereWrittenOnEveryMachine)
     }
 }
 
+// Template runs one after the other in a random order from a printed seed, each ending its own way:
+// printed, failed inside a loop, inside a schedule section or with a recordset open, stopped, or
+// declined at its question. Whatever ran before, a run starts fresh: its variables are new, its
+// output is exactly its own, no spool file is left behind, and the account set is free to write.
+TEST_F(ScriptPeriodTemplate, RunsEndingEveryWayLeaveNothingForTheNext)
+{
+    const struct
+    {
+        const char *text;
+        TemplateOutcome outcome;
+        QStringList printed;
+    } runs[] = {
+        {"Dim;Numeric;N\nSet;N;#N+1\nDim;String;S\nSet;S;\"a\"&#S\nString;0;0;#N\nString;0;0;#S\n",
+         TemplateOutcome::Printed, {"STRING;0;0;1;;;;", "STRING;0;0;a;;;;"}},
+        {"Dim;Numeric;N\nDo\nSet;N;#N+1\nString;#N;0;x\nExitDo;#N-2\nNoSuchCommand\nLoop\n", TemplateOutcome::Failed, {}},
+        {"Dim;Recordset;rs\nSet;rs;\"SELECT 总额 FROM 入库记录表 ORDER BY 时间\"\nDim;Numeric;T\nPrnTemplet;0;0;[总额]\n"
+         "AccumInfo;Add;rs;sum;T;[总额]\nRecsPrn;0;0;rs;3;0;5\nSet;T;#T/0\n",
+         TemplateOutcome::Failed, {}},
+        {"Schedule;On\nString;0;0;in\nSet;X;1\nSchedule;Off\n", TemplateOutcome::Failed, {}},
+        {"String;0;0;a\nStop;\"不打印\"\nString;0;0;b\n", TemplateOutcome::Stopped, {}},
+        {"Schedule\nString;0;0;a\nSchedule;Off\nPrompt;\"打印吗?\"\n", TemplateOutcome::Declined, {}},
+        {"Dim;Recordset;rs\nSet;rs;\"SELECT Sum(总额) AS S FROM 入库记录表\"\nDim;String;V\nRecValue;V;rs;[S]\nString;0;0;#V\n",
+         TemplateOutcome::Printed, {"STRING;0;0;127;;;;"}},
+    };
+    const QString path = spoolDir.filePath(QStringLiteral("run.tld"));
+    const unsigned seed = 20261218;
+    std::printf("seed %u\n", seed);
+    RecordProperty("seed", std::to_string(seed));
+    std::mt19937 rng(seed);
+    for (int step = 0; step < 60; ++step) {
+        const auto &r = runs[std::uniform_int_distribution<int>(0, int(std::size(runs)) - 1)(rng)];
+        SCOPED_TRACE(QStringLiteral("step %1, seed %2: %3").arg(step).arg(seed).arg(QString::fromUtf8(r.text)).toStdString());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(toGb18030(QString::fromUtf8(r.text)));
+        f.close();
+        ui.clear();
+        ui.answer(MsgAnswer::No);   // 打印吗?
+        spool.clear();
+        EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("1"), context), r.outcome) << ui.lastMessage().toStdString();
+        EXPECT_EQ(withoutFonts(spool), r.printed);
+        if (r.outcome == TemplateOutcome::Printed)
+            EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        else if (r.outcome == TemplateOutcome::Failed)
+            EXPECT_FALSE(ui.messages.isEmpty());
+        EXPECT_FALSE(QFile::exists(spoolDir.filePath(QStringLiteral("Report.tld"))));
+        EXPECT_FALSE(QFile::exists(spoolDir.filePath(QStringLiteral("Schedule.tld"))));
+        // Nothing of the run holds the account set: a write goes through at once.
+        db->exec(QStringLiteral("UPDATE 入库记录表 SET 单价 = 单价 WHERE 入库单号 = 1"));
+        EXPECT_EQ(db->transactionDepth(), 0);
+    }
+}
+
 } // namespace
 } // namespace kv::test
