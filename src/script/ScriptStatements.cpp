@@ -9,8 +9,6 @@
 #include "platform/UserService.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -23,19 +21,6 @@ QString stripQuotes(const QString &text)
 {
     if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
         return text.mid(1, text.size() - 2);
-    return text;
-}
-
-// The value the formatter is given: a date written as the long date of the locale (2024年2月9日, as
-// users type it and as the format Long Date writes it) is that date, as any other written date is;
-// every other text stays a text.
-QVariant formatterValue(const QString &text)
-{
-    static const QRegularExpression longDate(
-        QStringLiteral(R"(^\s*\d{4}年\d{1,2}月\d{1,2}日(?:\s*\d{1,2}:\d{1,2}(?::\d{1,2})?)?\s*$)"));
-    if (longDate.match(text).hasMatch())
-        if (const std::optional<QDateTime> moment = legacy::parseDateText(text))
-            return *moment;
     return text;
 }
 
@@ -85,9 +70,14 @@ void ActionScriptEngine::doFormat()
             fail(ScriptText::IlegalExpression);
         formats = stripQuotes(formats);
         // ApplyFormats: each format takes the output of the one before.
-        for (const QString &format : formats.split(u','))
-            if (!format.isEmpty())
-                value = FormatValue(formatterValue(value), format);
+        for (const QString &format : formats.split(u',')) {
+            if (format.isEmpty())
+                continue;
+            // A long date of the locale is a date to a date format, as a date written with dashes
+            // is to the formatter itself; a text format takes it as it is written.
+            const std::optional<QDateTime> moment = isTextFormat(format) ? std::nullopt : longDateText(value);
+            value = moment ? FormatValue(*moment, format) : FormatValue(value, format);
+        }
     }
     if (!field(4).isEmpty())
         value.replace(u' ', field(4));

@@ -329,6 +329,22 @@ TEST_F(ScriptPeriodTemplate, DatesFormattedAsTheyWereWrittenOnEveryMachine)
             ASSERT_EQ(RunPrintTemplate(path, QStringLiteral("1"), context), TemplateOutcome::Printed) << ui.lastMessage().toStdString();
             EXPECT_EQ(spool, QStringList{QStringLiteral("STRING;0;0;%1;;;;").arg(QString::fromUtf8(c.printed))});
         }
+        // A text format takes a date as it is written, the long date too.
+        for (const auto &[typed, formats, printed] : {std::tuple{"2024-02-09", "Long Date,@@@@@@@@@@@@", "   2024年2月9日"},
+                                                      std::tuple{"2024年2月9日", "!@@@@@@@@@@@@", "2024年2月9日   "},
+                                                      std::tuple{"2024-2-9", "@@@@@@@@@@", "  2024-2-9"}}) {
+            SCOPED_TRACE(std::string(zone) + " " + typed + " " + formats);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(toGb18030(QStringLiteral("Dim;String;D;E\nInputBox;D;\"日期\"\nFormat;E;#D;\"%1\"\nString;0;0;\"[\"&#E&\"]\"\n")
+                                  .arg(QString::fromUtf8(formats))));
+            f.close();
+            ui.clear();
+            ui.answerInput(QString::fromUtf8(typed));
+            spool.clear();
+            ASSERT_EQ(RunPrintTemplate(path, QStringLiteral("1"), context), TemplateOutcome::Printed) << ui.lastMessage().toStdString();
+            EXPECT_EQ(spool, QStringList{QStringLiteral("STRING;0;0;[%1];;;;").arg(QString::fromUtf8(printed))});
+        }
         // The records' own dates at those midnights.
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -383,10 +399,11 @@ TEST_F(ScriptPeriodTemplate, RunsEndingEveryWayLeaveNothingForTheNext)
         spool.clear();
         EXPECT_EQ(RunPrintTemplate(path, QStringLiteral("1"), context), r.outcome) << ui.lastMessage().toStdString();
         EXPECT_EQ(withoutFonts(spool), r.printed);
-        if (r.outcome == TemplateOutcome::Printed)
+        if (r.outcome == TemplateOutcome::Printed) {
             EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
-        else if (r.outcome == TemplateOutcome::Failed)
+        } else if (r.outcome == TemplateOutcome::Failed) {
             EXPECT_FALSE(ui.messages.isEmpty());
+        }
         EXPECT_FALSE(QFile::exists(spoolDir.filePath(QStringLiteral("Report.tld"))));
         EXPECT_FALSE(QFile::exists(spoolDir.filePath(QStringLiteral("Schedule.tld"))));
         // Nothing of the run holds the account set: a write goes through at once.

@@ -98,6 +98,10 @@ const RunCase kStatements[] = {
     {"FormatLongDateWithTime", {"FORMAT;R;2024年12月31日 23:59;yyyy-mm-dd hh:nn"}, "2024-12-31 23:59", {}},
     {"FormatLongDateBackAndForth", {"FORMAT;R;2024-02-29;Long Date", "FORMAT;R;#R;yyyymmdd"}, "20240229", {}},
     {"FormatNoSuchLongDate", {"FORMAT;R;2023年2月29日;yyyy-mm-dd"}, "2023年2月29日", {}},
+    // A text format takes the long date as it is written, as it takes any other text.
+    {"FormatLongDateAsText", {"FORMAT;R;2024-02-09;Long Date,@@@@@@@@@@@@"}, "   2024年2月9日", {}},
+    {"FormatLongDateLeftAligned", {"FORMAT;R;2024年2月9日;!@@@@@@@@@@@@"}, "2024年2月9日   ", {}},
+    {"FormatWrittenDateAsText", {"FORMAT;R;2024-2-9;@@@@@@@@@@"}, "  2024-2-9", {}},
     {"FormatUndeclaredIsSilent", {"FORMAT;X;1"}, "", {fail(kIlegal, "FORMAT;X;1")}},
     {"ValCompNumeric", {"DIM;Long;A;B", "SET;A;10", "SET;B;9", "VALCOMP;R;#A;#B"}, "1", {}},
     {"ValCompTextIgnoringCase", {"VALCOMP;R;abc;ABD;T;2"}, "-1", {}},
