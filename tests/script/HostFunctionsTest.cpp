@@ -560,6 +560,9 @@ TEST_F(HostFunctions, DatesWrittenAsTheLongDateOfTheLocale)
          "2024-02-29 00:00:00|2024-02-01 00:00:00|2024-02-29 10:00:00|2024-03-01 00:00:00"},
         {"SetTBLValue;记录表;时间;名称='甲';2026年12月31日 23:59:59", "",
          "2026-12-31 23:59:59|2024-02-01 00:00:00|2024-02-29 10:00:00|2024-03-01 00:00:00"},
+        // Typed with an input method in full-width mode.
+        {"SetTBLValue;记录表;时间;名称='甲';２０２４年２月２９日　２３：５９", "",
+         "2024-02-29 23:59:00|2024-02-01 00:00:00|2024-02-29 10:00:00|2024-03-01 00:00:00"},
         // Read, formatted as the long date and written back: the day, at midnight.
         {"DIM;String;V\r\nGetTBLValue;记录表;时间;名称='丙';V\r\nFORMAT;V;#V;Long Date\r\nSET;R;#V\r\n"
          "SetTBLValue;记录表;时间;名称='丙';#V",
