@@ -765,6 +765,7 @@ private:
 
     Expr comparison()
     {
+        const qsizetype start = m_pos;
         Expr left = concatenation();
         while (true) {
             if (cur().kind == Tok::Symbol
@@ -805,8 +806,18 @@ private:
                 const Expr low = concatenation();
                 expectWord("AND");
                 const Expr high = concatenation();
-                left = {QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
-                            .arg(left.sql, notText, comparedWith(left, low), comparedWith(left, high))};
+                // The old engine took the two bounds in either order: Between '2024-2-29' And
+                // '2024-2-1' is February, as a period typed with its end first means it.
+                // (A bound parameter is kept to its one place, so that the values bind as given.)
+                const QString from = comparedWith(left, low), to = comparedWith(left, high);
+                bool bound = false;
+                for (qsizetype k = start; k < m_pos; ++k)
+                    bound = bound || m_tokens.at(k).kind == Tok::Param;
+                if (bound)
+                    left = {QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(left.sql, notText, from, to)};
+                else
+                    left = {QStringLiteral("(%1(%2 BETWEEN %3 AND %4 OR %2 BETWEEN %4 AND %3))")
+                                .arg(notText, left.sql, from, to)};
             } else if (acceptWord("IN")) {
                 expectSymbol("(");
                 QString list;

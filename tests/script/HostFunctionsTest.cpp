@@ -537,6 +537,10 @@ TEST_F(HostFunctions, FilterWithDatesWrittenAsTextsFindsTheMonth)
     EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 >= '2024-2-1' AND 时间 <= '2024-2-29';R"}), QStringLiteral("6"));
     EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 Between '2024/2/1' And '2024-02-29';R"}), QStringLiteral("6"));
     EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 >= '2024-2-1' AND 时间 < '2024-3-1';R"}), QStringLiteral("14"));
+    // A period given end first is the same period, as the old engine took its bounds in either order.
+    EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 Between '2024-02-29' And '2024/2/1';R"}), QStringLiteral("6"));
+    EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 Not Between '2024-02-29' And '2024-2-1';R"}), QStringLiteral("25"));
+    EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);金额 Between 8 And 2;R"}), QStringLiteral("14"));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 

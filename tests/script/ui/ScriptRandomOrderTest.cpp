@@ -319,9 +319,13 @@ TEST_F(ScriptRandomOrder, ListTableFollowsTheModelInAnyOrder)
             did = halfOpen ? QStringLiteral("GetTBLValue;清单表;Count(*);时间 >= '%1' AND 时间 < '%2';R").arg(from, to)
                            : QStringLiteral("GetTBLValue;清单表;Count(*);时间 Between '%1' And '%2';R").arg(from, to);
             const QString read = run({did});
+            // Between takes its bounds in either order; the half-open period is empty when its start
+            // is after its end.
             int count = 0;
             for (const ModelRow &r : model) {
-                const QString start = from + QStringLiteral(" 00:00:00"), end = to + QStringLiteral(" 00:00:00");
+                QString start = from + QStringLiteral(" 00:00:00"), end = to + QStringLiteral(" 00:00:00");
+                if (!halfOpen && start > end)
+                    std::swap(start, end);
                 if (r.time >= start && (halfOpen ? r.time < end : r.time <= end))
                     ++count;
             }
