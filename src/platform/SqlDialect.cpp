@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 // The old dialect is parsed, not patched: its operators differ from SQLite's in precedence ("&" binds
 // looser than "+", SQLite's "||" tighter than "*") and in meaning ("/" never truncates, "&" and "+"
 // treat Null and dates their own way), so every expression is rebuilt with explicit parentheses and
@@ -808,12 +811,26 @@ private:
                 const Expr high = concatenation();
                 // The old engine took the two bounds in either order: Between '2024-2-29' And
                 // '2024-2-1' is February, as a period typed with its end first means it.
-                // (A bound parameter is kept to its one place, so that the values bind as given.)
-                const QString from = comparedWith(left, low), to = comparedWith(left, high);
+                // Two numbers or two dates written out are put in order here, so that the statement
+                // stays one range an index serves; other bounds are tried both ways round. (A bound
+                // parameter is kept to its one place, so that the values bind as given.)
+                QString from = comparedWith(left, low), to = comparedWith(left, high);
+                std::optional<bool> reversed;
+                bool lowRead = false, highRead = false;
+                const double lowValue = low.sql.toDouble(&lowRead), highValue = high.sql.toDouble(&highRead);
+                if (low.number && high.number && lowRead && highRead) {
+                    reversed = lowValue > highValue;
+                } else if (low.string && high.string) {
+                    const auto a = legacy::parseDateText(low.text), b = legacy::parseDateText(high.text);
+                    if (a && b)
+                        reversed = *a > *b;
+                }
                 bool bound = false;
                 for (qsizetype k = start; k < m_pos; ++k)
                     bound = bound || m_tokens.at(k).kind == Tok::Param;
-                if (bound)
+                if (reversed && *reversed)
+                    std::swap(from, to);
+                if (reversed || bound)
                     left = {QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(left.sql, notText, from, to)};
                 else
                     left = {QStringLiteral("(%1(%2 BETWEEN %3 AND %4 OR %2 BETWEEN %4 AND %3))")
