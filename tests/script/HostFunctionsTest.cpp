@@ -541,6 +541,8 @@ TEST_F(HostFunctions, FilterWithDatesWrittenAsTextsFindsTheMonth)
     EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 Between '2024-02-29' And '2024/2/1';R"}), QStringLiteral("6"));
     EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 Not Between '2024-02-29' And '2024-2-1';R"}), QStringLiteral("25"));
     EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);金额 Between 8 And 2;R"}), QStringLiteral("14"));
+    EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 Between '2024-2-29' And DateAdd('d', 0, '2024-2-1');R"}), QStringLiteral("6"));
+    EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 Not Between DateAdd('m', 1, '2024-1-29') And '2024-2-1';R"}), QStringLiteral("25"));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
