@@ -76,12 +76,16 @@ std::optional<QDateTime> parseDateText(const QString &text)
         QStringLiteral(R"(^(\d{1,2})[-/ ]([A-Za-z]{3,9})[-/ ](\d{4}|\d{2})(?:\s+%1)?$)").arg(timePart));
     static const QRegularExpression namedMonthDayForm(
         QStringLiteral(R"(^([A-Za-z]{3,9})[-/ ](\d{1,2}),?[-/ ]\s*(\d{4}|\d{2})(?:\s+%1)?$)").arg(timePart));
+    // The long date of this system's locale, as users type it and as the format "Long Date" writes
+    // it: 2024年2月29日, with a time after it or not.
+    static const QRegularExpression chineseForm(
+        QStringLiteral(R"(^(\d{4})年(\d{1,2})月(\d{1,2})日(?:\s*%1)?$)").arg(timePart));
 
     const QString trimmed = text.trimmed();
     QDate date;
     QRegularExpressionMatch match;
     int timeGroup = 0;
-    if ((match = isoForm.match(trimmed)).hasMatch()) {
+    if ((match = isoForm.match(trimmed)).hasMatch() || (match = chineseForm.match(trimmed)).hasMatch()) {
         date = QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
         timeGroup = 4;
     } else if ((match = usForm.match(trimmed)).hasMatch()) {

@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 // The old dialect is parsed, not patched: its operators differ from SQLite's in precedence ("&" binds
 // looser than "+", SQLite's "||" tighter than "*") and in meaning ("/" never truncates, "&" and "+"
 // treat Null and dates their own way), so every expression is rebuilt with explicit parentheses and
@@ -765,6 +768,7 @@ private:
 
     Expr comparison()
     {
+        const qsizetype start = m_pos;
         Expr left = concatenation();
         while (true) {
             if (cur().kind == Tok::Symbol
@@ -805,8 +809,32 @@ private:
                 const Expr low = concatenation();
                 expectWord("AND");
                 const Expr high = concatenation();
-                left = {QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
-                            .arg(left.sql, notText, comparedWith(left, low), comparedWith(left, high))};
+                // The old engine took the two bounds in either order: Between '2024-2-29' And
+                // '2024-2-1' is February, as a period typed with its end first means it.
+                // Two numbers or two dates written out are put in order here, so that the statement
+                // stays one range an index serves; other bounds are tried both ways round. (A bound
+                // parameter is kept to its one place, so that the values bind as given.)
+                QString from = comparedWith(left, low), to = comparedWith(left, high);
+                std::optional<bool> reversed;
+                bool lowRead = false, highRead = false;
+                const double lowValue = low.sql.toDouble(&lowRead), highValue = high.sql.toDouble(&highRead);
+                if (low.number && high.number && lowRead && highRead) {
+                    reversed = lowValue > highValue;
+                } else if (low.string && high.string) {
+                    const auto a = legacy::parseDateText(low.text), b = legacy::parseDateText(high.text);
+                    if (a && b)
+                        reversed = *a > *b;
+                }
+                bool bound = false;
+                for (qsizetype k = start; k < m_pos; ++k)
+                    bound = bound || m_tokens.at(k).kind == Tok::Param;
+                if (reversed && *reversed)
+                    std::swap(from, to);
+                if (reversed || bound)
+                    left = {QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(left.sql, notText, from, to)};
+                else
+                    left = {QStringLiteral("(%1(%2 BETWEEN %3 AND %4 OR %2 BETWEEN %4 AND %3))")
+                                .arg(notText, left.sql, from, to)};
             } else if (acceptWord("IN")) {
                 expectSymbol("(");
                 QString list;

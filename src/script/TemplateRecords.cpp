@@ -112,7 +112,7 @@ std::optional<Currency> exactAmount(const QString &text)
 }
 
 // The value a format pattern is given: numbers as numbers, dates as dates, else the text.
-QVariant formatInput(const QString &value)
+QVariant formatInput(const QString &value, const QString &pattern)
 {
     if (isNumericText(value)) {
         QString digits = halfWidthForms(value).trimmed();
@@ -123,11 +123,18 @@ QVariant formatInput(const QString &value)
             return QVariant::fromValue(*amount);
         return textValue(digits);
     }
-    for (const char *pattern : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd", "yyyy/M/d"}) {
-        const QDateTime t = QDateTime::fromString(value.trimmed(), QString::fromLatin1(pattern));
-        if (t.isValid())
-            return t;
-    }
+    if (isTextFormat(pattern))
+        return value;
+    // A date as a record gives it or as users type one, the long date of the locale included. Its
+    // day and time are read as written: a midnight that summer time skips on this machine is still
+    // the start of the day, not 01:00.
+    static const QRegularExpression dateForm(
+        QStringLiteral(R"(^\s*\d{4}([-/])\d{1,2}\1\d{1,2}(?:\s+\d{1,2}:\d{1,2}(?::\d{1,2})?)?\s*$)"));
+    if (dateForm.match(value).hasMatch())
+        if (const std::optional<QDateTime> moment = legacy::parseDateText(value))
+            return *moment;
+    if (const std::optional<QDateTime> moment = longDateText(value))
+        return *moment;
     return value;
 }
 
@@ -336,7 +343,7 @@ int ApplyFormatChain(QString &value, const QString &formats, bool quiet, Templat
     QString result = value;
     try {
         for (const QString &pattern : formats.split(QLatin1Char(',')))
-            result = FormatValue(formatInput(result), pattern);
+            result = FormatValue(formatInput(result, pattern), pattern);
     } catch (const std::exception &e) {
         return failed(vars.ui(), QString::fromStdString(e.what()), quiet);
     }

@@ -537,7 +537,65 @@ TEST_F(HostFunctions, FilterWithDatesWrittenAsTextsFindsTheMonth)
     EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 >= '2024-2-1' AND 时间 <= '2024-2-29';R"}), QStringLiteral("6"));
     EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 Between '2024/2/1' And '2024-02-29';R"}), QStringLiteral("6"));
     EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 >= '2024-2-1' AND 时间 < '2024-3-1';R"}), QStringLiteral("14"));
+    // A period given end first is the same period, as the old engine took its bounds in either order.
+    EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 Between '2024-02-29' And '2024/2/1';R"}), QStringLiteral("6"));
+    EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 Not Between '2024-02-29' And '2024-2-1';R"}), QStringLiteral("25"));
+    EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);金额 Between 8 And 2;R"}), QStringLiteral("14"));
+    EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 Between '2024-2-29' And DateAdd('d', 0, '2024-2-1');R"}), QStringLiteral("6"));
+    EXPECT_EQ(run({"GetTBLValue;记录表;Sum(金额);时间 Not Between DateAdd('m', 1, '2024-1-29') And '2024-2-1';R"}), QStringLiteral("25"));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+}
+
+// A date typed as this system's long date, 2024年2月29日, as users type it into an input box and as
+// the format Long Date writes it, is that date to every host function: written, added to a list,
+// inserted by a statement and asked for in a condition. Taken as a text, a condition on it found no
+// row at all and said nothing, and a date the script had formatted could not be written back.
+TEST_F(HostFunctions, DatesWrittenAsTheLongDateOfTheLocale)
+{
+    db->createTable(QStringLiteral("记录表"),
+                    {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("名称"), 20),
+                     FieldDef::of(QStringLiteral("金额"), FieldType::Long),
+                     FieldDef::of(QStringLiteral("时间"), FieldType::Date)});
+    db->exec(QStringLiteral("INSERT INTO 记录表 (名称, 金额, 时间) VALUES ('甲', 1, '2024-01-31 23:59:59'), "
+                            "('乙', 2, '2024-02-01 00:00:00'), ('丙', 4, '2024-02-29 10:00:00'), ('丁', 8, '2024-03-01 00:00:00')"));
+    const struct
+    {
+        const char *lines, *read, *times;
+    } cases[] = {
+        {"SetTBLValue;记录表;时间;名称='甲';2024年2月29日", "",
+         "2024-02-29 00:00:00|2024-02-01 00:00:00|2024-02-29 10:00:00|2024-03-01 00:00:00"},
+        {"SetTBLValue;记录表;时间;名称='甲';2026年12月31日 23:59:59", "",
+         "2026-12-31 23:59:59|2024-02-01 00:00:00|2024-02-29 10:00:00|2024-03-01 00:00:00"},
+        // Typed with an input method in full-width mode.
+        {"SetTBLValue;记录表;时间;名称='甲';２０２４年２月２９日　２３：５９", "",
+         "2024-02-29 23:59:00|2024-02-01 00:00:00|2024-02-29 10:00:00|2024-03-01 00:00:00"},
+        // Read, formatted as the long date and written back: the day, at midnight.
+        {"DIM;String;V\r\nGetTBLValue;记录表;时间;名称='丙';V\r\nFORMAT;V;#V;Long Date\r\nSET;R;#V\r\n"
+         "SetTBLValue;记录表;时间;名称='丙';#V",
+         "2024年2月29日", "2024-01-31 23:59:59|2024-02-01 00:00:00|2024-02-29 00:00:00|2024-03-01 00:00:00"},
+        {"GetTBLValue;记录表;Sum(金额);时间 Between '2024年2月1日' And '2024年2月29日';R", "2",
+         "2024-01-31 23:59:59|2024-02-01 00:00:00|2024-02-29 10:00:00|2024-03-01 00:00:00"},
+        {"GetTBLValue;记录表;Sum(金额);时间 >= '2024年2月1日' AND 时间 < '2024年3月1日';R", "6",
+         "2024-01-31 23:59:59|2024-02-01 00:00:00|2024-02-29 10:00:00|2024-03-01 00:00:00"},
+        {"ExcuteSQL;INSERT INTO 记录表 (名称, 时间) VALUES ('戊', '2024年2月29日')", "",
+         "2024-01-31 23:59:59|2024-02-01 00:00:00|2024-02-29 10:00:00|2024-03-01 00:00:00|2024-02-29 00:00:00"},
+        // A list of days holds the day once, however it was written.
+        {"UpdateList;记录表;时间;2024年3月1日\r\nUpdateList;记录表;时间;2024-3-1", "",
+         "2024-01-31 23:59:59|2024-02-01 00:00:00|2024-02-29 10:00:00|2024-03-01 00:00:00"},
+        {"UpdateList;记录表;时间;2024年3月2日\r\nUpdateList;记录表;时间;2024-03-02 00:00:00", "",
+         "2024-01-31 23:59:59|2024-02-01 00:00:00|2024-02-29 10:00:00|2024-03-01 00:00:00|2024-03-02 00:00:00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines);
+        db->exec(QStringLiteral("DELETE FROM 记录表 WHERE ID > 4"));
+        db->exec(QStringLiteral("UPDATE 记录表 SET 时间 = CASE ID WHEN 1 THEN '2024-01-31 23:59:59' WHEN 2 THEN '2024-02-01 00:00:00' "
+                                "WHEN 3 THEN '2024-02-29 10:00:00' ELSE '2024-03-01 00:00:00' END"));
+        ui.clear();
+        EXPECT_EQ(run(QString::fromUtf8(c.lines).split(QStringLiteral("\r\n"))), QString::fromUtf8(c.read));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT group_concat(时间, '|') FROM (SELECT 时间 FROM 记录表 ORDER BY ID)")),
+                  QString::fromUtf8(c.times));
+    }
 }
 
 TEST_F(HostFunctions, NumbersAreStoredAsTheirFieldKeepsThem)

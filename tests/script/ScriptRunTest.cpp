@@ -92,6 +92,16 @@ const RunCase kStatements[] = {
     {"FormatFill", {"DIM;Long;A", "SET;A;42", "FORMAT;R;#A;@@@@@;*"}, "***42", {}},
     {"FormatNumericMode", {"DIM;Long;A", "SET;A;4", "FORMAT;R;#A*2;0.0;;N"}, "8.0", {}},
     {"FormatChained", {"FORMAT;R;1234.5;0.00,@@@@@@@@;_"}, "_1234.50", {}},
+    // A date written as the long date of the locale is a date to the formats, as one written with
+    // dashes is; a day the calendar does not have stays a text.
+    {"FormatLongDate", {"FORMAT;R;2024年2月9日;yyyy-mm-dd"}, "2024-02-09", {}},
+    {"FormatLongDateWithTime", {"FORMAT;R;2024年12月31日 23:59;yyyy-mm-dd hh:nn"}, "2024-12-31 23:59", {}},
+    {"FormatLongDateBackAndForth", {"FORMAT;R;2024-02-29;Long Date", "FORMAT;R;#R;yyyymmdd"}, "20240229", {}},
+    {"FormatNoSuchLongDate", {"FORMAT;R;2023年2月29日;yyyy-mm-dd"}, "2023年2月29日", {}},
+    // A text format takes the long date as it is written, as it takes any other text.
+    {"FormatLongDateAsText", {"FORMAT;R;2024-02-09;Long Date,@@@@@@@@@@@@"}, "   2024年2月9日", {}},
+    {"FormatLongDateLeftAligned", {"FORMAT;R;2024年2月9日;!@@@@@@@@@@@@"}, "2024年2月9日   ", {}},
+    {"FormatWrittenDateAsText", {"FORMAT;R;2024-2-9;@@@@@@@@@@"}, "  2024-2-9", {}},
     {"FormatUndeclaredIsSilent", {"FORMAT;X;1"}, "", {fail(kIlegal, "FORMAT;X;1")}},
     {"ValCompNumeric", {"DIM;Long;A;B", "SET;A;10", "SET;B;9", "VALCOMP;R;#A;#B"}, "1", {}},
     {"ValCompTextIgnoringCase", {"VALCOMP;R;abc;ABD;T;2"}, "-1", {}},
