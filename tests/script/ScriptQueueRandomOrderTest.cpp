@@ -116,8 +116,9 @@ TEST_F(ScriptQueueRandomOrder, CallsInAnyOrderLeaveWhatTheModelSays)
         EXPECT_EQ(box.property("Text").toString().toLong(), field) << box.property("Text").toString().toStdString();
         EXPECT_EQ(fake->seen, expectSeen);
         EXPECT_EQ(int(ui.messages.size()), expectMessages) << shown().join(u'|').toStdString();
-        if (expectN)
+        if (expectN) {
             EXPECT_EQ(engine->parameterValue(QStringLiteral("N")), *expectN);
+        }
         seen << fake->seen;
     }
     // Echo skipping hid every line after it.
