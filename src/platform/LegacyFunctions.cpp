@@ -858,13 +858,17 @@ void absFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultNumber(ctx, n);
 }
 
-// Int and Fix of a date keep it a date, at the start of its day, as the old engine's did: so
-// "Int(时间) = #2/29/2004#" finds the day's rows and "时间 >= Int(Now())" today's.
-bool resultDayOfDate(sqlite3_context *ctx, sqlite3_value *v)
+// Int and Fix of a date keep it a date, the date of the whole part of its serial, as the old run
+// time's did: so "Int(时间) = #2/29/2004#" finds the day's rows and "时间 >= Int(Now())" today's.
+double floorOf(double value) { return std::floor(value); }
+double truncOf(double value) { return std::trunc(value); }
+
+template<double (*whole)(double)>
+bool resultWholeDate(sqlite3_context *ctx, sqlite3_value *v)
 {
     if (!isDateValue(v))
         return false;
-    resultDate(ctx, localDateTime(dateOf(v).date(), QTime(0, 0, 0)));
+    resultDate(ctx, fromDateSerial(whole(toDateSerial(dateOf(v)))));
     return true;
 }
 
@@ -874,7 +878,7 @@ void intFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    if (resultDayOfDate(ctx, argv[0]))
+    if (resultWholeDate<floorOf>(ctx, argv[0]))
         return;
     const Number n = numberOf(argv[0]);
     if (n.isInt)
@@ -889,7 +893,7 @@ void fixFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    if (resultDayOfDate(ctx, argv[0]))
+    if (resultWholeDate<truncOf>(ctx, argv[0]))
         return;
     const Number n = numberOf(argv[0]);
     if (n.isInt)

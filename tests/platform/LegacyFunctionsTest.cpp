@@ -175,7 +175,7 @@ const FunctionCase kCases[] = {
     {"DateDiff(\"ww\", #2024-01-06#, #2024-01-07#)", "1"},
     {"DateDiff(\"w\", #2024-01-01#, #2024-01-14#)", "1"},
     {"DateDiff(\"d\", #2024-02-01#, #2024-01-31#)", "-1"},
-    // Int and Fix of a date keep it a date, at the start of its day
+    // Int and Fix of a date keep it a date: the whole part of its serial
     {"Int(#2004-02-29 10:30:00#)", "2004-02-29 00:00:00"},
     {"Fix(#2004-02-29 23:59:59#)", "2004-02-29 00:00:00"},
     {"Int(#2004-02-29 23:59:59#) = #2/29/2004#", "1"},
@@ -184,6 +184,8 @@ const FunctionCase kCases[] = {
     {"Int(-2.5)", "-3"},
     {"Fix(-2.5)", "-2"},
     {"Int(Null)", "<null>"},
+    {"Int(#1899-12-29 06:00:00#)", "1899-12-28 00:00:00"},
+    {"Fix(#1899-12-29 06:00:00#)", "1899-12-29 00:00:00"},
     // DatePart by its interval, first day of the week and first week of the year
     {"DatePart(\"yyyy\", #2004-02-29 13:45:30#)", "2004"},
     {"DatePart(\"q\", #2004-11-30#)", "4"},

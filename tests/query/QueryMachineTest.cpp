@@ -180,12 +180,12 @@ TEST_F(QueryMachine, AMomentTheLocalClockSkipsIsReadAsItIsStored)
 {
     db().exec(QStringLiteral("UPDATE 货品信息表 SET 访问时间 = '2024-03-31 02:30:00' WHERE 货品编码 = 'A1'"));
     db().exec(QStringLiteral("UPDATE 货品信息表 SET 访问时间 = '2024-03-10 02:30:00' WHERE 货品编码 = 'A2'"));
-    // Days since 1899-12-30: 2024-01-01 is 45292, 31 + 29 + 30 days on 45382, 31 + 29 + 9 on 45361.
+    // Int of a date is the date at the start of its day, whatever the local clock did at that hour.
     const QString statement = QStringLiteral(
         "SELECT 货品编码, Format(访问时间, 'yyyy-mm-dd hh:nn') AS 访问, Hour(访问时间) AS 时, Int(访问时间) AS 日 "
         "FROM 货品信息表 WHERE 货品编码 IN ('A1', 'A2') ORDER BY 货品编码");
-    const QStringList expected{QStringLiteral("货品编码|访问|时|日"), QStringLiteral("A1|2024-03-31 02:30|2|45382"),
-                               QStringLiteral("A2|2024-03-10 02:30|2|45361")};
+    const QStringList expected{QStringLiteral("货品编码|访问|时|日"), QStringLiteral("A1|2024-03-31 02:30|2|2024-03-31 00:00:00"),
+                               QStringLiteral("A2|2024-03-10 02:30|2|2024-03-10 00:00:00")};
     // Berlin skips 02:00 to 03:00 on 31 March 2024, New York on 10 March.
     for (const char *zone : {"UTC", "Asia/Shanghai", "Europe/Berlin", "America/New_York"}) {
         SCOPED_TRACE(zone);
