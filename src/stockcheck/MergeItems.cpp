@@ -3,6 +3,7 @@
 #include "stockcheck/StockCheck.h"
 
 #include "core/GoodsTable.h"
+#include "core/SchemaHelpers.h"
 #include "core/SysValues.h"
 #include "core/TableRows.h"
 #include "platform/Currency.h"
@@ -259,7 +260,16 @@ bool targetExists(Database &db, MergeKind kind, qint64 target)
 LayerValueTotals LayerTotals(Database &db, qint64 goodsId)
 {
     LayerValueTotals totals;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT SUM(数量), SUM(数量 * 单价) FROM 库存序列表 WHERE ID = ?"), {goodsId});
+    // A layer holds its value in 总额: a stock-in typed by its total keeps that total, while its price
+    // is the total over the quantity to four decimals, so quantity × price is off by a few
+    // ten-thousandths. The postings, the goods repair and the verification all take the layers' value
+    // from 总额; the merged goods take it from there too, or they would be worth more or less than their
+    // layers and the verification would list them. Only a layer table without 总额 is valued by
+    // quantity × price.
+    const QString value = FieldExists(&db, QStringLiteral("库存序列表"), QStringLiteral("总额"))
+                              ? QStringLiteral("SUM(总额)")
+                              : QStringLiteral("SUM(数量 * 单价)");
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SUM(数量), %1 FROM 库存序列表 WHERE ID = ?").arg(value), {goodsId});
     if (q.next() && !q.value(0).isNull()) {
         const Currency quantity = Currency::fromVariant(q.value(0));
         // The duplicates' layers together may be worth more than an amount holds: the merge is then

@@ -38,8 +38,9 @@ struct MergeOutcome
 // also refuses. Nothing is shown except LockSysRecord's own message.
 MergeOutcome MergeItems(Database &db, UserService &ui, MergeKind kind, qint64 target, const QList<qint64> &others);
 
-// The target's stock value and average price from its cost layers: the sum of 数量 × 单价 and that sum
-// ÷ the layers' quantity (0 when the quantity is 0); both 0 without layers. A value or price beyond the
+// The target's stock value and average price from its cost layers: the sum of their 总额 (of 数量 × 单价
+// when the layer table has no 总额) and that sum ÷ the layers' quantity (0 when the quantity is 0);
+// both 0 without layers. A value or price beyond the
 // range of amounts raises the numeric field overflow of its column.
 struct LayerValueTotals
 {

@@ -87,7 +87,7 @@ TEST_F(MergeItemsTest, GoodsStockRowsAndTotalsAsATable)
              t.layer(a, 1, 1);
              t.layer(b, 2, 1);
              t.layer(b, 0, 0);
-             t.db().exec(QStringLiteral("UPDATE 库存序列表 SET 单价=0.5 WHERE ID=? AND 数量=2"), {b});
+             t.db().exec(QStringLiteral("UPDATE 库存序列表 SET 单价=0.5, 总额=1 WHERE ID=? AND 数量=2"), {b});
          },
          {}, QStringLiteral("2|0.6667")},
     };
@@ -106,6 +106,35 @@ TEST_F(MergeItemsTest, GoodsStockRowsAndTotalsAsATable)
         EXPECT_TRUE(rows(QStringLiteral("SELECT ID FROM 货品信息表 WHERE ID=?"), {b}).isEmpty());
         EXPECT_TRUE(rows(QStringLiteral("SELECT ID FROM 库存序列表 WHERE ID=?"), {b}).isEmpty());
     }
+}
+
+// Stock-ins typed by their totals (8 for 26, 8 for 22, 3 for 10) leave layers whose price is the total
+// over the quantity to four decimals, so quantity × price falls short of or passes the value the
+// layer holds. The postings and the goods repair keep the stock value at the layers' value: the
+// merged goods keep it too, to the last digit, and no check finds them afterwards.
+TEST_F(MergeItemsTest, LayersValuedByTheirTotalsKeepTheirValueThroughTheMerge)
+{
+    const auto valued = [this](qint64 id, double qty, double total) {
+        db().exec(QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) VALUES (?, ?, ?, ?, '2004-01-01 08:00:00')"),
+                  {id, qty, Currency::fromDouble(total / qty).toVariant(), total});
+    };
+    const qint64 target = goods(QStringLiteral("T"), 2.9167, 35);
+    const qint64 duplicate = goods(QStringLiteral("D"), 3.0909, 34);
+    stock(target, QStringLiteral("A"), 12);
+    stock(duplicate, QStringLiteral("A"), 11);
+    valued(target, 3, 10);       // 3.3333 × 3 = 9.9999
+    valued(target, 9, 25);       // 2.7778 × 9 = 25.0002
+    valued(duplicate, 8, 26);    // 3.25 exactly
+    valued(duplicate, 3, 8);     // 2.6667 × 3 = 8.0001
+    for (int check = QuantityDifference; check <= AveragePrice; ++check)
+        ASSERT_TRUE(RunVerifyCheck(db(), check).isEmpty()) << "before, check " << check;
+
+    ASSERT_EQ(merge(MergeKind::Goods, target, {duplicate}).result, MergeOutcome::Merged);
+    // 10 + 25 + 26 + 8 = 69 over 23 = 3.
+    EXPECT_EQ(totalsOf(target), QStringList{QStringLiteral("69|3")});
+    for (int check = QuantityDifference; check <= AveragePrice; ++check)
+        EXPECT_TRUE(RunVerifyCheck(db(), check).isEmpty()) << "check " << check;
+    EXPECT_EQ(VerifyAdjustText(db(), QStringLiteral("T")), QStringLiteral("校验过程没有发现任何问题."));
 }
 
 // Layers worth 4.0803 and 21.00 over 6 are an average of exactly 4.18005. The postings and the
