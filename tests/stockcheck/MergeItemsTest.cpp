@@ -266,6 +266,59 @@ TEST_F(MergeItemsTest, KitThatWouldHoldItselfIsRefusedAndNothingChanges)
     EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 入库记录表")), QStringList{QString::number(part)});
 }
 
+// A kit and an ordinary goods item are never one item registered twice. Merged, the kit would take
+// the item's stock and cost layers, which no document can ever issue (a kit line is posted as its
+// components), and a kit holding the item as a component would hold a kit. Either way round the
+// merge is refused and nothing changes; two kits, or two ordinary items, still merge.
+TEST_F(MergeItemsTest, AKitAndAnOrdinaryItemAreNotMerged)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant targetComplex, duplicateComplex;
+        bool merged;
+    };
+    const QList<Case> cases = {
+        {"ordinary item into a kit", 1, 0, false},
+        {"kit into an ordinary item", 0, 1, false},
+        {"kit marked as an older build marks it, into an ordinary item", 0, QStringLiteral("True"), false},
+        {"kit marked -1 into a kit marked 1", 1, -1, true},
+        {"two ordinary items", 0, 0, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const qint64 target = goods(QStringLiteral("T%1").arg(n));
+        const qint64 duplicate = goods(QStringLiteral("D%1").arg(n));
+        const qint64 part = goods(QStringLiteral("P%1").arg(n));
+        const qint64 other = goods(QStringLiteral("K%1").arg(n));
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex=? WHERE ID=?"), {c.targetComplex, target});
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex=? WHERE ID=?"), {c.duplicateComplex, duplicate});
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex=1 WHERE ID=?"), {other});
+        stock(duplicate, QStringLiteral("A"), 5);
+        layer(duplicate, 5, 2);
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额=10, 平均单价=2 WHERE ID=?"), {duplicate});
+        db().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, 1, 0), (?, ?, 2, 0)"),
+                  {target, part, other, duplicate});
+        const auto state = [&] {
+            return rows(QStringLiteral("SELECT * FROM 货品信息表 ORDER BY ID")) + rows(QStringLiteral("SELECT * FROM 当前库存表 ORDER BY rowid"))
+                   + rows(QStringLiteral("SELECT * FROM 库存序列表 ORDER BY rowid"))
+                   + rows(QStringLiteral("SELECT * FROM 套件配置表 ORDER BY rowid"));
+        };
+        const QStringList before = state();
+        const MergeOutcome out = merge(MergeKind::Goods, target, {duplicate});
+        if (c.merged) {
+            EXPECT_EQ(out.result, MergeOutcome::Merged) << out.error.toStdString();
+            EXPECT_EQ(stockOf(target), QStringList{QStringLiteral("A|5")});
+        } else {
+            EXPECT_EQ(out.result, MergeOutcome::Failed);
+            EXPECT_EQ(out.error, QStringLiteral("对不起!套件与普通货品不能合并!"));
+            EXPECT_EQ(state(), before);
+        }
+    }
+}
+
 TEST_F(MergeItemsTest, CustomersAndEmployeesAreRepointedAndDeleted)
 {
     const qint64 goodsId = goods(QStringLiteral("G"));
