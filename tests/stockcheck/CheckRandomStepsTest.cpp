@@ -16,6 +16,7 @@
 #include "posting/PostingState.h"
 #include "stockcheck/CheckRecords.h"
 #include "stockcheck/MergeItems.h"
+#include "stockcheck/RecordCorrections.h"
 #include "stockcheck/StockCheck.h"
 #include "stockcheck/StockVerification.h"
 #include "stockcheck/frmCheckMan.h"
@@ -288,7 +289,8 @@ public:
     }
 
     QDateTime clock;
-    QStringList alive;                       // goods codes not merged away
+    QStringList alive;                       // codes of ordinary goods not merged away
+    QStringList kits;                        // codes of kits (never posted here)
     std::map<StockKey, Currency> model;      // the stock per goods item and location
     std::map<StockKey, Currency> stockRowsAtStart;
     std::map<qint64, CheckModel> checks;
@@ -404,6 +406,16 @@ TEST_F(CheckRandomSteps, AFewHundredStepsKeepTheStockTheChecksAndTheRecordsInSte
                 refused = true;
                 what += QStringLiteral(" refused %1").arg(r);
             }
+        } else if (op < 61) {
+            // One goods item's stock cleared (初始单项货品): stock rows and layers gone, totals 0.
+            what = QStringLiteral("clear the stock of %1").arg(code);
+            ui.answer(MsgAnswer::Yes);
+            PostingContext ctx = ws->postingContext();
+            long id = 0;
+            QString cleared = code;
+            ASSERT_TRUE(ClearGoodsStock(ctx, id, cleared)) << ui.lastMessage().toStdString();
+            for (auto it = model.begin(); it != model.end();)
+                it = it->first.first == code ? model.erase(it) : std::next(it);
         } else if (op < 64) {
             what = QStringLiteral("start check");
             stockRowsAtStart = stockRowsNow();
@@ -499,12 +511,15 @@ TEST_F(CheckRandomSteps, AFewHundredStepsKeepTheStockTheChecksAndTheRecordsInSte
             }
         } else if (op < 93) {
             // Merge one goods item into another, through the merge window now and then.
-            if (alive.size() < 2)
+            // Kits take part too: a kit and an ordinary item are refused.
+            const QStringList candidates = alive + kits;
+            if (candidates.size() < 2)
                 continue;
-            const QString target = alive.at(pick(alive.size()));
-            QString dup = alive.at(pick(alive.size()));
+            const QString target = candidates.at(pick(candidates.size()));
+            QString dup = candidates.at(pick(candidates.size()));
             if (dup == target)
                 continue;
+            const bool mixed = kits.contains(target) != kits.contains(dup);
             what = QStringLiteral("merge %1 into %2").arg(dup, target);
             const qint64 t = db().scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码=?"), {target}).toLongLong();
             const qint64 d = db().scalar(QStringLiteral("SELECT ID FROM 货品信息表 WHERE 货品编码=?"), {dup}).toLongLong();
@@ -525,12 +540,13 @@ TEST_F(CheckRandomSteps, AFewHundredStepsKeepTheStockTheChecksAndTheRecordsInSte
             } else {
                 merged = MergeItems(db(), ui, MergeKind::Goods, t, {d}).result == MergeOutcome::Merged;
             }
-            if (running) {
+            if (running || mixed) {
                 ASSERT_FALSE(merged) << what.toStdString();
                 refused = true;
             } else {
                 ASSERT_TRUE(merged) << what.toStdString() << " " << ui.lastMessage().toStdString();
                 alive.removeAll(dup);
+                kits.removeAll(dup);
                 std::map<StockKey, Currency> folded;
                 for (const auto &[key, q] : model)
                     folded[{key.first == dup ? target : key.first, key.second}] += q;
@@ -545,9 +561,15 @@ TEST_F(CheckRandomSteps, AFewHundredStepsKeepTheStockTheChecksAndTheRecordsInSte
         } else if (op < 98) {
             // A goods item registered afresh, so that merges keep finding pairs.
             const QString fresh = QStringLiteral("G%1").arg(++goodsMade);
-            what = QStringLiteral("register %1").arg(fresh);
-            goods(fresh);
-            alive << fresh;
+            const bool kit = pick(4) == 0;
+            what = QStringLiteral("register %1 kit %2").arg(fresh).arg(kit);
+            const qint64 id = goods(fresh);
+            if (kit) {
+                db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex=1 WHERE ID=?"), {id});
+                kits << fresh;
+            } else {
+                alive << fresh;
+            }
         } else if (op < 100) {
             // Another check made current; refused while one runs.
             if (checks.empty())
