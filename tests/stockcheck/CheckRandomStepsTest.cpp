@@ -288,6 +288,8 @@ public:
             .toInt();
     }
 
+    void run(int costMode);
+
     QDateTime clock;
     QStringList alive;                       // codes of ordinary goods not merged away
     QStringList kits;                        // codes of kits (never posted here)
@@ -301,8 +303,12 @@ public:
     std::vector<std::pair<int, int>> posted;   // kind and number of each record posted
 };
 
-TEST_F(CheckRandomSteps, AFewHundredStepsKeepTheStockTheChecksAndTheRecordsInStep)
+// The steps, from a seed, with the cost layers taken first in first out (cost mode 0) or last in
+// first out (1).
+void CheckRandomSteps::run(int costMode)
 {
+    ws->settings.CostMode = costMode;
+    std::cout << "cost mode " << costMode << std::endl;
     // A failure names its seed; KV_CHECK_STEPS_SEED runs another one.
     const unsigned seed = qEnvironmentVariableIsSet("KV_CHECK_STEPS_SEED")
                               ? unsigned(qEnvironmentVariableIntValue("KV_CHECK_STEPS_SEED"))
@@ -631,6 +637,16 @@ TEST_F(CheckRandomSteps, AFewHundredStepsKeepTheStockTheChecksAndTheRecordsInSte
     }
     // The run went across the year end and through 29 February.
     EXPECT_GT(clock, QDateTime(QDate(2004, 3, 1), QTime(0, 0)));
+}
+
+TEST_F(CheckRandomSteps, AFewHundredStepsKeepTheStockTheChecksAndTheRecordsInStep)
+{
+    run(0);
+}
+
+TEST_F(CheckRandomSteps, AFewHundredStepsTakingTheNewestLayersFirst)
+{
+    run(1);
 }
 
 } // namespace
