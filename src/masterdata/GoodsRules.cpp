@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTime>
 #include <cmath>
@@ -166,8 +167,14 @@ QVariant typedDate(const FieldDef &field, const QString &typed, const QLocale &l
     // The day and the time are read apart and joined as the wall clock reads them: a time the local
     // zone skips when summer time begins (02:30 on its last Sunday of March in Berlin) is still the
     // time typed, as the account set keeps times without their zone.
-    for (QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        const QString dayPattern = locale.dateFormat(format);
+    // The locale's long form names the weekday ("yyyy年M月d日dddd"), which nobody types: the same
+    // form without it ("2004年2月29日") is a date too.
+    QString withoutWeekday = locale.dateFormat(QLocale::LongFormat);
+    withoutWeekday.remove(QRegularExpression(QStringLiteral("d{3,}")));
+    withoutWeekday = withoutWeekday.trimmed();
+    while (withoutWeekday.startsWith(QLatin1Char(',')) || withoutWeekday.endsWith(QLatin1Char(',')))
+        withoutWeekday = (withoutWeekday.startsWith(QLatin1Char(',')) ? withoutWeekday.mid(1) : withoutWeekday.chopped(1)).trimmed();
+    for (const QString &dayPattern : {locale.dateFormat(QLocale::ShortFormat), locale.dateFormat(QLocale::LongFormat), withoutWeekday}) {
         if (const std::optional<QDate> day = localeDay(locale, text, dayPattern))
             return toDbDate(*day);
         for (qsizetype i = text.indexOf(QLatin1Char(' ')); i > 0; i = text.indexOf(QLatin1Char(' '), i + 1)) {

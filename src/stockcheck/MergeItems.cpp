@@ -3,11 +3,13 @@
 #include "stockcheck/StockCheck.h"
 
 #include "core/GoodsTable.h"
+#include "core/SchemaHelpers.h"
 #include "core/SysValues.h"
 #include "core/TableRows.h"
 #include "platform/Currency.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
+#include "platform/Values.h"
 #include "posting/PostDocument.h"
 
 #include <QSqlQuery>
@@ -254,12 +256,40 @@ bool targetExists(Database &db, MergeKind kind, qint64 target)
     return found.isValid() && !found.isNull();
 }
 
+// A kit and an ordinary goods item are never one item registered twice. Merged into a kit, the
+// item's stock and cost layers would belong to a kit, which no document can issue (a kit line is
+// posted as its components), and the kits that list the item as a component would list a kit; merged
+// the other way, an ordinary item would carry components nothing expands. Kits marked the way older
+// builds mark them (-1, True) are kits all the same.
+void refuseKitWithOrdinaryGoods(Database &db, qint64 target, const QList<qint64> &others)
+{
+    const auto isKit = [&db](qint64 id) {
+        const QVariant complex = db.scalar(QStringLiteral("SELECT Complex FROM 货品信息表 WHERE ID = ?"), {id});
+        return !complex.isNull() && toBool(complex);
+    };
+    const bool kit = isKit(target);
+    for (qint64 other : others) {
+        const QVariant exists = db.scalar(QStringLiteral("SELECT 1 FROM 货品信息表 WHERE ID = ?"), {other});
+        if (exists.isValid() && !exists.isNull() && isKit(other) != kit)
+            throw MergeRefused{QStringLiteral("对不起!套件与普通货品不能合并!")};
+    }
+}
+
 } // namespace
 
 LayerValueTotals LayerTotals(Database &db, qint64 goodsId)
 {
     LayerValueTotals totals;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT SUM(数量), SUM(数量 * 单价) FROM 库存序列表 WHERE ID = ?"), {goodsId});
+    // A layer holds its value in 总额: a stock-in typed by its total keeps that total, while its price
+    // is the total over the quantity to four decimals, so quantity × price is off by a few
+    // ten-thousandths. The postings, the goods repair and the verification all take the layers' value
+    // from 总额; the merged goods take it from there too, or they would be worth more or less than their
+    // layers and the verification would list them. Only a layer table without 总额 is valued by
+    // quantity × price.
+    const QString value = FieldExists(&db, QStringLiteral("库存序列表"), QStringLiteral("总额"))
+                              ? QStringLiteral("SUM(总额)")
+                              : QStringLiteral("SUM(数量 * 单价)");
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SUM(数量), %1 FROM 库存序列表 WHERE ID = ?").arg(value), {goodsId});
     if (q.next() && !q.value(0).isNull()) {
         const Currency quantity = Currency::fromVariant(q.value(0));
         // The duplicates' layers together may be worth more than an amount holds: the merge is then
@@ -305,6 +335,8 @@ MergeOutcome MergeItems(Database &db, UserService &ui, MergeKind kind, qint64 ta
             outcome.error = QStringLiteral("对不起!合并目标已不存在,不能合并!");
             return outcome;
         }
+        if (kind == MergeKind::Goods && !rest.isEmpty())
+            refuseKitWithOrdinaryGoods(db, target, rest);
         if (!rest.isEmpty()) {
             switch (kind) {
             case MergeKind::Goods: mergeGoods(db, target, rest); break;

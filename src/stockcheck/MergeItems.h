@@ -34,12 +34,14 @@ struct MergeOutcome
 //   平均单价 are recomputed from its cost layers;
 // - customers: the partners of the record tables and the last-used partners of the goods;
 // - employees: the handlers of the record tables and the last-used handlers of the goods.
-// CheckMode is read inside the transaction, after the lock, so a check started elsewhere meanwhile
-// also refuses. Nothing is shown except LockSysRecord's own message.
+// A kit is merged only with kits and an ordinary goods item only with ordinary ones (Failed, with
+// the refusal in `error`). CheckMode is read inside the transaction, after the lock, so a check
+// started elsewhere meanwhile also refuses. Nothing is shown except LockSysRecord's own message.
 MergeOutcome MergeItems(Database &db, UserService &ui, MergeKind kind, qint64 target, const QList<qint64> &others);
 
-// The target's stock value and average price from its cost layers: the sum of 数量 × 单价 and that sum
-// ÷ the layers' quantity (0 when the quantity is 0); both 0 without layers. A value or price beyond the
+// The target's stock value and average price from its cost layers: the sum of their 总额 (of 数量 × 单价
+// when the layer table has no 总额) and that sum ÷ the layers' quantity (0 when the quantity is 0);
+// both 0 without layers. A value or price beyond the
 // range of amounts raises the numeric field overflow of its column.
 struct LayerValueTotals
 {

@@ -67,6 +67,20 @@ TEST(GoodsTypedValues, EachFieldTypeStoresTheTypedTextByItsRules)
         {"date full-width", T::Date, false, true, "２０２４－０３－０５\u3000０８：３０：００",
          QStringLiteral("2024-03-05 08:30:00"), false, {}},
         {"date full-width slashes", T::Date, false, true, "２０２４／３／５", QStringLiteral("2024-03-05 00:00:00"), false, {}},
+        // dates at the edges of months and years: a day the calendar lacks is no date, never the
+        // day after it
+        {"date 29 February of a leap year", T::Date, false, true, "2004-02-29", QStringLiteral("2004-02-29 00:00:00"), false, {}},
+        {"date 29 February of another year", T::Date, false, true, "2003-02-29", null, false, QStringLiteral("数据类型不匹配: [字段A]")},
+        {"date 29 February of 1900", T::Date, false, true, "1900/2/29", null, false, QStringLiteral("数据类型不匹配: [字段A]")},
+        {"date 31 April", T::Date, false, true, "2004-04-31", null, false, QStringLiteral("数据类型不匹配: [字段A]")},
+        {"date month 13", T::Date, false, true, "2004-13-01", null, false, QStringLiteral("数据类型不匹配: [字段A]")},
+        {"date last second of a year", T::Date, false, true, "2004-12-31 23:59:59", QStringLiteral("2004-12-31 23:59:59"), false, {}},
+        {"date midnight of a year", T::Date, false, true, "2005/1/1 0:00:00", QStringLiteral("2005-01-01 00:00:00"), false, {}},
+        {"date hour 25", T::Date, false, true, "2004-12-31 25:00:00", null, false, QStringLiteral("数据类型不匹配: [字段A]")},
+        {"date in Chinese words", T::Date, false, true, "2004年2月29日", QStringLiteral("2004-02-29 00:00:00"), false, {}},
+        {"date in Chinese words with a time", T::Date, false, true, "2004年12月31日 23:59", QStringLiteral("2004-12-31 23:59:00"), false, {}},
+        {"date in Chinese words the calendar lacks", T::Date, false, true, "2003年2月29日", null, false, QStringLiteral("数据类型不匹配: [字段A]")},
+        {"date the last day a date holds", T::Date, false, true, "9999-12-31 23:59:59", QStringLiteral("9999-12-31 23:59:59"), false, {}},
         // texts: Required and AllowZeroLength decide what an empty text stores
         {"text optional empty", T::Text, false, true, "   ", null, false, {}},
         {"text required zero length", T::Text, true, true, "", QString(), false, {}},

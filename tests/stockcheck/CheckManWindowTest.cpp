@@ -3,6 +3,7 @@
 #include "StockcheckFixture.h"
 
 #include "core/frmTrack.h"
+#include "masterdata/GoodsPicker.h"
 #include "stockcheck/frmCheckMan.h"
 #include "support/RefusedWrite.h"
 #include "support/ui/DialogsDriver.h"
@@ -609,6 +610,34 @@ TEST_F(CheckManWindow, MergeOnlyForTheSeniorAdministratorAndNotDuringACheck)
     QTest::mouseClick(w->cmbButton[1], Qt::LeftButton);
     EXPECT_EQ(texts(w.get()), QStringList{QStringLiteral("甲")});
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 客户信息表")), QStringList{QStringLiteral("2")});
+}
+
+// A kit collected with an ordinary goods item: the merge is refused with its reason, the list stays
+// as it was and nothing in the account set changes.
+TEST_F(CheckManWindow, AKitCollectedWithAnOrdinaryItemIsNotMerged)
+{
+    const qint64 kit = goods(QStringLiteral("K01"));
+    const qint64 part = goods(QStringLiteral("P01"));
+    const qint64 item = goods(QStringLiteral("T01"));
+    db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex=1 WHERE ID=?"), {kit});
+    db().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, 1, 0)"), {kit, part});
+    stock(item, QStringLiteral("A"), 5);
+    auto w = open(1);
+    for (const char *code : {"T01", "K01"}) {
+        pickGoods(QString::fromUtf8(code));
+        QTest::mouseClick(w->cmbButton[0], Qt::LeftButton);
+    }
+    ASSERT_EQ(texts(w.get()), (QStringList{QStringLiteral("T01"), QStringLiteral("K01")}));
+    select(w.get(), 1);
+    ASSERT_TRUE(w->cmbButton[2]->isEnabled());
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(w->cmbButton[2], Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起!套件与普通货品不能合并!"));
+    EXPECT_EQ(ui.messages.last().icon, MsgIcon::Warning);
+    EXPECT_EQ(texts(w.get()), (QStringList{QStringLiteral("T01"), QStringLiteral("K01")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码 FROM 货品信息表 ORDER BY ID")),
+              (QStringList{QStringLiteral("K01"), QStringLiteral("P01"), QStringLiteral("T01")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, 货位, 数量 FROM 当前库存表")), QStringList{QStringLiteral("%1|A|5").arg(item)});
 }
 
 // A click with Ctrl takes the selection off the item clicked: the list then shows no check to make

@@ -790,3 +790,79 @@ TEST_F(CheckScenario, AStockRowDeletedByHandIsFoundAndRepairedFromTheLayers)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A check made at the last second of a year, with a stock-out posted at another workstation while
+// it runs and the count taken when the check began: the booked quantities stay those of the moment
+// the check was made, the differences are posted at the moment the check ends, in the new year, and
+// a loss the stock no longer holds is refused and left open, with nothing of it written.
+TEST_F(CheckScenario, DocumentsPostedWhileTheCheckRunsAcrossTheYearEnd)
+{
+    clock = at("2024-12-31 23:59:59");
+    ASSERT_TRUE(StartStockCheck(*ctx)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckDate"), QString(), *db, ui), QStringLiteral("2024-12-31 23:59:59"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 盘库日期 FROM 盘库索引表")), QStringList{QStringLiteral("2024-12-31 23:59:59")});
+    const long checkId = settings.CheckID;
+
+    // 1 January: 10 of A01 leave 一, the whole older layer (10 at 2 = 20): 一 2, 二 8, value 30, average 3.
+    clock = at("2025-01-01 00:00:00");
+    views->show(1);
+    ASSERT_EQ(post(1, line(QStringLiteral("螺栓"), QStringLiteral("一"), QStringLiteral("10"), {}, {}, QStringLiteral("车间"),
+                           QStringLiteral("2001"))),
+              code(PostResult::Done));
+    ASSERT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("30|3"));
+    // The lines keep what the stock was when the check was made.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货位, 登记数量 FROM 盘库记录表 WHERE Goods_ID=? ORDER BY 货位"), {qlonglong(a)}),
+              (QStringList{QStringLiteral("二|8"), QStringLiteral("一|12")}));
+
+    // Counted as at the check: 一 0 (12 lost, but 2 are left to take), 二 9 (a gain of 1); B01 as booked.
+    count(a, QStringLiteral("一"), "0");
+    count(a, QStringLiteral("二"), "9");
+    count(b, QStringLiteral("一"), "5");
+    clock = at("2025-01-01 08:30:00");
+    ui.answerInput(QStringLiteral("9001"));
+    ui.answerInput(QStringLiteral("9002"));
+    ASSERT_TRUE(EndStockCheck(*ctx, true, byZhang())) << ui.lastMessage().toStdString();
+
+    // The gain: 1 at the average 3, dated the moment the check ended. The loss of 12 finds 2 and is
+    // refused; the run says so and leaves the line open.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 货位, 数量, 单价, 价值, 时间 FROM 处理记录表 ORDER BY M_ID")),
+              QStringList{QStringLiteral("9001|二|1|3|3|2025-01-01 08:30:00")});
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("批量处理过程中1条记录在处理中遇到异常,已安全撤消.请手工检查并处理."));
+    EXPECT_EQ(checkLine(a, QStringLiteral("二")), QStringLiteral("1|3"));
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("0|<null>"));
+    EXPECT_EQ(positions(a), (QStringList{QStringLiteral("二|9"), QStringLiteral("一|2")}));
+    // 30 + 3 over 11.
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("33|3"));
+    EXPECT_EQ(layers(a), (QStringList{QStringLiteral("10|3|30|2024-02-01 08:00:00"),
+                                      QStringLiteral("1|3|3|2025-01-01 08:30:00")}));
+    EXPECT_EQ(value(QStringLiteral("SELECT 时间 FROM 出库记录表")), QStringLiteral("2025-01-01 00:00:00"));
+    EXPECT_EQ(GetSysValue(QStringLiteral("CheckMode"), QString(), *db, ui), QStringLiteral("0"));
+    EXPECT_EQ(settings.CheckID, checkId);
+    EXPECT_EQ(rows(QStringLiteral("SELECT State FROM 盘库索引表 WHERE ID=?"), {qlonglong(checkId)}), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+    EXPECT_TRUE(verificationFindings().isEmpty()) << verificationFindings().join(QLatin1Char(',')).toStdString();
+
+    // Corrected later: the stock-out is cancelled on 2 January, and the open loss posted by hand.
+    // The 10 at 2 come back as the oldest layer; the loss of 12 takes them and 2 of the layer at 3:
+    // 20 + 6 = 26, leaving 8 at 3 and 1 at 3 = 27 over 9.
+    clock = at("2025-01-02 09:00:00");
+    ASSERT_EQ(cancel(1, QStringLiteral("出库单号=2001")), code(PostResult::Done)) << ui.lastMessage().toStdString();
+    ui.clear();
+    ui.answerInput(QStringLiteral("9003"));
+    const DifferenceRun run = PostOpenDifferences(*ctx, -1, byZhang());
+    EXPECT_EQ(run.posted, 1);
+    EXPECT_EQ(run.failed, 0);
+    EXPECT_EQ(checkLine(a, QStringLiteral("一")), QStringLiteral("1|26"));
+    EXPECT_EQ(positions(a), (QStringList{QStringLiteral("二|9")}));
+    EXPECT_EQ(goods(a, "库存总额, 平均单价"), QStringLiteral("27|3"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 货位, 数量, 价值, 时间 FROM 处理记录表 ORDER BY M_ID")),
+              (QStringList{QStringLiteral("9001|二|1|3|2025-01-01 08:30:00"), QStringLiteral("9003|一|12|26|2025-01-02 09:00:00")}));
+    EXPECT_TRUE(invariantBreaks().isEmpty());
+    EXPECT_TRUE(verificationFindings().isEmpty()) << verificationFindings().join(QLatin1Char(',')).toStdString();
+}
+
+} // namespace
+} // namespace kv::test

@@ -87,7 +87,7 @@ TEST_F(MergeItemsTest, GoodsStockRowsAndTotalsAsATable)
              t.layer(a, 1, 1);
              t.layer(b, 2, 1);
              t.layer(b, 0, 0);
-             t.db().exec(QStringLiteral("UPDATE 库存序列表 SET 单价=0.5 WHERE ID=? AND 数量=2"), {b});
+             t.db().exec(QStringLiteral("UPDATE 库存序列表 SET 单价=0.5, 总额=1 WHERE ID=? AND 数量=2"), {b});
          },
          {}, QStringLiteral("2|0.6667")},
     };
@@ -106,6 +106,35 @@ TEST_F(MergeItemsTest, GoodsStockRowsAndTotalsAsATable)
         EXPECT_TRUE(rows(QStringLiteral("SELECT ID FROM 货品信息表 WHERE ID=?"), {b}).isEmpty());
         EXPECT_TRUE(rows(QStringLiteral("SELECT ID FROM 库存序列表 WHERE ID=?"), {b}).isEmpty());
     }
+}
+
+// Stock-ins typed by their totals (8 for 26, 8 for 22, 3 for 10) leave layers whose price is the total
+// over the quantity to four decimals, so quantity × price falls short of or passes the value the
+// layer holds. The postings and the goods repair keep the stock value at the layers' value: the
+// merged goods keep it too, to the last digit, and no check finds them afterwards.
+TEST_F(MergeItemsTest, LayersValuedByTheirTotalsKeepTheirValueThroughTheMerge)
+{
+    const auto valued = [this](qint64 id, double qty, double total) {
+        db().exec(QStringLiteral("INSERT INTO 库存序列表 (ID, 数量, 单价, 总额, 时标) VALUES (?, ?, ?, ?, '2004-01-01 08:00:00')"),
+                  {id, qty, Currency::fromDouble(total / qty).toVariant(), total});
+    };
+    const qint64 target = goods(QStringLiteral("T"), 2.9167, 35);
+    const qint64 duplicate = goods(QStringLiteral("D"), 3.0909, 34);
+    stock(target, QStringLiteral("A"), 12);
+    stock(duplicate, QStringLiteral("A"), 11);
+    valued(target, 3, 10);       // 3.3333 × 3 = 9.9999
+    valued(target, 9, 25);       // 2.7778 × 9 = 25.0002
+    valued(duplicate, 8, 26);    // 3.25 exactly
+    valued(duplicate, 3, 8);     // 2.6667 × 3 = 8.0001
+    for (int check = QuantityDifference; check <= AveragePrice; ++check)
+        ASSERT_TRUE(RunVerifyCheck(db(), check).isEmpty()) << "before, check " << check;
+
+    ASSERT_EQ(merge(MergeKind::Goods, target, {duplicate}).result, MergeOutcome::Merged);
+    // 10 + 25 + 26 + 8 = 69 over 23 = 3.
+    EXPECT_EQ(totalsOf(target), QStringList{QStringLiteral("69|3")});
+    for (int check = QuantityDifference; check <= AveragePrice; ++check)
+        EXPECT_TRUE(RunVerifyCheck(db(), check).isEmpty()) << "check " << check;
+    EXPECT_EQ(VerifyAdjustText(db(), QStringLiteral("T")), QStringLiteral("校验过程没有发现任何问题."));
 }
 
 // Layers worth 4.0803 and 21.00 over 6 are an average of exactly 4.18005. The postings and the
@@ -235,6 +264,59 @@ TEST_F(MergeItemsTest, KitThatWouldHoldItselfIsRefusedAndNothingChanges)
     EXPECT_EQ(out.error, QStringLiteral("对不起!合并后套件将包含其自身,不能合并!"));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 货品信息表")), QStringList{QStringLiteral("2")});
     EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM 入库记录表")), QStringList{QString::number(part)});
+}
+
+// A kit and an ordinary goods item are never one item registered twice. Merged, the kit would take
+// the item's stock and cost layers, which no document can ever issue (a kit line is posted as its
+// components), and a kit holding the item as a component would hold a kit. Either way round the
+// merge is refused and nothing changes; two kits, or two ordinary items, still merge.
+TEST_F(MergeItemsTest, AKitAndAnOrdinaryItemAreNotMerged)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant targetComplex, duplicateComplex;
+        bool merged;
+    };
+    const QList<Case> cases = {
+        {"ordinary item into a kit", 1, 0, false},
+        {"kit into an ordinary item", 0, 1, false},
+        {"kit marked as an older build marks it, into an ordinary item", 0, QStringLiteral("True"), false},
+        {"kit marked -1 into a kit marked 1", 1, -1, true},
+        {"two ordinary items", 0, 0, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const qint64 target = goods(QStringLiteral("T%1").arg(n));
+        const qint64 duplicate = goods(QStringLiteral("D%1").arg(n));
+        const qint64 part = goods(QStringLiteral("P%1").arg(n));
+        const qint64 other = goods(QStringLiteral("K%1").arg(n));
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex=? WHERE ID=?"), {c.targetComplex, target});
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex=? WHERE ID=?"), {c.duplicateComplex, duplicate});
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET Complex=1 WHERE ID=?"), {other});
+        stock(duplicate, QStringLiteral("A"), 5);
+        layer(duplicate, 5, 2);
+        db().exec(QStringLiteral("UPDATE 货品信息表 SET 库存总额=10, 平均单价=2 WHERE ID=?"), {duplicate});
+        db().exec(QStringLiteral("INSERT INTO 套件配置表 (CID, GID, Qty, Price) VALUES (?, ?, 1, 0), (?, ?, 2, 0)"),
+                  {target, part, other, duplicate});
+        const auto state = [&] {
+            return rows(QStringLiteral("SELECT * FROM 货品信息表 ORDER BY ID")) + rows(QStringLiteral("SELECT * FROM 当前库存表 ORDER BY rowid"))
+                   + rows(QStringLiteral("SELECT * FROM 库存序列表 ORDER BY rowid"))
+                   + rows(QStringLiteral("SELECT * FROM 套件配置表 ORDER BY rowid"));
+        };
+        const QStringList before = state();
+        const MergeOutcome out = merge(MergeKind::Goods, target, {duplicate});
+        if (c.merged) {
+            EXPECT_EQ(out.result, MergeOutcome::Merged) << out.error.toStdString();
+            EXPECT_EQ(stockOf(target), QStringList{QStringLiteral("A|5")});
+        } else {
+            EXPECT_EQ(out.result, MergeOutcome::Failed);
+            EXPECT_EQ(out.error, QStringLiteral("对不起!套件与普通货品不能合并!"));
+            EXPECT_EQ(state(), before);
+        }
+    }
 }
 
 TEST_F(MergeItemsTest, CustomersAndEmployeesAreRepointedAndDeleted)
