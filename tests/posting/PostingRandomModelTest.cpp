@@ -783,12 +783,18 @@ struct RandomRun
     int costMode;
     int operMode;
     int steps;
+    // Seconds the clock may be put back now and then (a clock corrected by a few minutes, well
+    // inside what the posting's clock check lets through): later lines are then stamped before
+    // earlier ones, and layers, cancels and changes in place must still follow the stamps.
+    int clockBack = 0;
 };
 
 void PrintTo(const RandomRun &run, std::ostream *os)
 {
     *os << "run " << run.number << (run.costMode == 0 ? ", first in first out" : ", last in first out")
         << (run.operMode == 0 ? ", consumption" : ", sales") << ", " << run.steps << " steps";
+    if (run.clockBack > 0)
+        *os << ", clock put back by up to " << run.clockBack << " s";
 }
 
 class PostingRandomModel : public DispatcherFixture
@@ -946,6 +952,8 @@ protected:
             // few minutes a cancel looks past the record time.
             const int lap = pick(100);
             clock = clock.addSecs(lap < 8 ? 0 : lap < 30 ? 1 + pick(240) : 60 + pick(3 * 3600));
+            if (run.clockBack > 0 && chance(15))
+                clock = clock.addSecs(-(1 + pick(run.clockBack)));
             if (chance(4)) {
                 settings.CancelStrict = 1 - settings.CancelStrict;
                 model.cancelStrict = settings.CancelStrict;
@@ -1254,6 +1262,17 @@ INSTANTIATE_TEST_SUITE_P(Runs, PostingRandomRun,
                          [](const ::testing::TestParamInfo<RandomRun> &info) {
                              return std::string(info.param.costMode == 0 ? "Fifo" : "Lifo")
                                     + (info.param.operMode == 0 ? "Consumption" : "Sales") + "Run"
+                                    + std::to_string(info.param.number);
+                         });
+
+// The same under a clock that is put back by up to seven minutes now and then.
+INSTANTIATE_TEST_SUITE_P(ClockPutBack, PostingRandomRun,
+                         ::testing::Values(RandomRun{31, 0, 0, 300, 420}, RandomRun{32, 0, 1, 300, 420},
+                                           RandomRun{41, 1, 0, 300, 420}, RandomRun{42, 1, 1, 300, 420},
+                                           RandomRun{33, 0, 0, 300, 200}, RandomRun{43, 1, 0, 300, 200}),
+                         [](const ::testing::TestParamInfo<RandomRun> &info) {
+                             return std::string(info.param.costMode == 0 ? "Fifo" : "Lifo")
+                                    + (info.param.operMode == 0 ? "Consumption" : "Sales") + "ClockBackRun"
                                     + std::to_string(info.param.number);
                          });
 
