@@ -13,6 +13,7 @@
 #include "core/WorkingSettings.h"
 #include "posting/VerifyGoods.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -301,7 +302,7 @@ public:
         eraseLayers(g, {ord[n - 1]});
     }
 
-    int removeStockIn(int g, Money price, Money qty, const QDateTime &recordTime, Money &cost)
+    int removeStockIn(int g, Money price, Money qty, const QDateTime &recordTime, Money &cost, bool strict)
     {
         cost = 0;
         auto &ls = goods[g].layers;
@@ -333,7 +334,7 @@ public:
             }
             return 0;
         }
-        if (cancelStrict == 0)
+        if (strict)
             return 11;
         Money remaining = qty;
         std::vector<size_t> samePrice;
@@ -654,7 +655,17 @@ public:
         if (const int r = takeFrom(g, rec.position, rec.qty))
             return r;
         Money cost = 0;
-        if (const int r = removeStockIn(g, rec.price, rec.qty, rec.time, cost))
+        // Strict control holds a stock-in to its own layer only while a stock-out or processing of
+        // the goods dated at or after it (or up to the clock check's 432 s before it) stands: with
+        // none, the layers of its price hold its quantity, whatever stamps cancels put back on them.
+        bool strict = cancelStrict == 0;
+        if (strict && rec.kind == 0) {
+            strict = std::any_of(records.begin(), records.end(), [&](const Record &other) {
+                return other.goods == g && (other.kind == 1 || other.kind == 3)
+                       && other.time >= rec.time.addSecs(-432);
+            });
+        }
+        if (const int r = removeStockIn(g, rec.price, rec.qty, rec.time, cost, strict))
             return r;
         const Money sum = stockSum(g);
         goods[g].value -= cost;
