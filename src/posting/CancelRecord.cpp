@@ -168,16 +168,15 @@ int correctGoods(PostingContext &ctx, long goodsId, Currency delta, bool average
 // (nor one dated within the clock check's tolerance before it, where a clock put back a few minutes
 // may have stamped it), nothing took from the stock-in's quantity, and the layers of its price hold
 // it as the fuzzy control finds it.
-bool laterWorkStands(Database &db, long goodsId, const QDateTime &recordTime)
+// A processing line being cancelled is not later work of its own: ownProcessingRow names its row.
+bool laterWorkStands(Database &db, long goodsId, const QDateTime &recordTime, qint64 ownProcessingRow = 0)
 {
     constexpr qint64 kClockToleranceSecs = 432;   // what the posting's clock check lets through
     const QString from = toDbDate(recordTime.addSecs(-kClockToleranceSecs));
-    for (const char *table : {"出库记录表", "处理记录表"}) {
-        if (db.firstRow(QStringLiteral("SELECT 1 FROM %1 WHERE ID=? AND 时间>=? LIMIT 1").arg(QString::fromUtf8(table)),
-                        {qlonglong(goodsId), from}))
-            return true;
-    }
-    return false;
+    return db.firstRow(QStringLiteral("SELECT 1 FROM 出库记录表 WHERE ID=? AND 时间>=? LIMIT 1"),
+                       {qlonglong(goodsId), from})
+           || db.firstRow(QStringLiteral("SELECT 1 FROM 处理记录表 WHERE ID=? AND 时间>=? AND M_ID<>? LIMIT 1"),
+                          {qlonglong(goodsId), from, ownProcessingRow});
 }
 
 // The cancel control in force for the length of one undo, given back on every way out.
@@ -213,7 +212,7 @@ PendingAmounts pendingOf(const Recordset &rs)
 }
 
 int cancelProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, long goodsId,
-                     const QDateTime &time, QString remark, const PendingAmounts &pending)
+                     const QDateTime &time, QString remark, const PendingAmounts &pending, qint64 ownRow)
 {
     clsDumpMode &mode = ctx.state.CurrentDumpMode;
     if (mode.CurrentState() != DumpModeState::Loaded)
@@ -228,7 +227,14 @@ int cancelProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sVal
     Currency cost;
     QDateTime stamp = time;
     const QString detail = remark;
-    const int r = StockMove(ctx, sTexts, sValues, goodsIn ? StockOp::Out : StockOp::In, id, cost, remark, stamp);
+    // Goods taken in leave as a cancelled stock-in does (see laterWorkStands).
+    const bool nothingLaterStands =
+        goodsIn && ctx.settings.CancelStrict == 0 && !laterWorkStands(ctx.db, goodsId, time, ownRow);
+    int r = 0;
+    {
+        const CancelControlFor control(ctx.settings, nothingLaterStands ? 1 : ctx.settings.CancelStrict);
+        r = StockMove(ctx, sTexts, sValues, goodsIn ? StockOp::Out : StockOp::In, id, cost, remark, stamp);
+    }
     if (r != 0)
         return r;
     if (!goodsIn)
@@ -371,7 +377,8 @@ int CancelRecord(PostingContext &ctx, Recordset &recordView, int kind, QStringLi
             break;
         }
         case DocKind::Processing:
-            r = cancelProcessing(ctx, sTexts, sValues, goodsId, time, remark, pendingOf(recordView));
+            r = cancelProcessing(ctx, sTexts, sValues, goodsId, time, remark, pendingOf(recordView),
+                                 recordView.value(QStringLiteral("M_ID")).toLongLong());
             break;
         default:
             return code(PostResult::Failed);

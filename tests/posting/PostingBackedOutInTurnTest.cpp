@@ -136,5 +136,40 @@ TEST_F(PostingBackedOutInTurn, StockInStaysRefusedWhileAStockOutThatUsedItStands
     }
 }
 
+// Goods taken in by a processing line and then taken out again by a stock-out: once the stock-out
+// is cancelled, the processing line cancels too, under both cost methods and strict control.
+TEST_F(PostingBackedOutInTurn, ProcessingInCancelsOnceTheStockOutAfterItIsCancelled)
+{
+    addMode(s("收料"), 0, 0);
+    int run = 0;
+    for (int costMode : {0, 1}) {
+        SCOPED_TRACE(costMode == 0 ? "first in first out" : "last in first out");
+        ++run;
+        settings.CostMode = costMode;
+        settings.CancelStrict = 0;
+        const QString name = QStringLiteral("铆钉%1").arg(run);
+        const long rivet = addGoods(QStringLiteral("R%1").arg(run), name);
+        const long number = 7000L + 10 * run;
+
+        useMode(s("收料"));
+        views->show(3);
+        ASSERT_EQ(post(3, processingLine(name, s("一号库"), s("10"), s("收料"), s("2"), s("20"), QString::number(number))),
+                  code(PostResult::Done));
+        clock = clock.addSecs(3600);
+        views->show(1);
+        ASSERT_EQ(post(1, line(name, s("一号库"), s("10"), {}, {}, s("车间"), QString::number(number + 1))),
+                  code(PostResult::Done));
+        clock = clock.addSecs(3600);
+        ASSERT_EQ(cancel(1, QStringLiteral("出库单号=%1").arg(number + 1)), code(PostResult::Done));
+        clock = clock.addSecs(3600);
+        EXPECT_EQ(cancel(3, QStringLiteral("处理单号=%1").arg(number)), code(PostResult::Done))
+            << ui.lastMessage().toStdString();
+        EXPECT_TRUE(layers(rivet).isEmpty()) << layers(rivet).join(u'\n').toStdString();
+        EXPECT_TRUE(positions(rivet).isEmpty());
+        EXPECT_EQ(goods(rivet, "库存总额"), QStringLiteral("0"));
+        clock = clock.addSecs(3600);
+    }
+}
+
 } // namespace
 } // namespace kv::test

@@ -655,13 +655,16 @@ public:
         if (const int r = takeFrom(g, rec.position, rec.qty))
             return r;
         Money cost = 0;
-        // Strict control holds a stock-in to its own layer only while a stock-out or processing of
-        // the goods dated at or after it (or up to the clock check's 432 s before it) stands: with
-        // none, the layers of its price hold its quantity, whatever stamps cancels put back on them.
+        // Strict control holds a stock-in (or goods processed in) to its own layer only while a
+        // stock-out or another processing line of the goods dated at or after it (or up to the
+        // clock check's 432 s before it) stands: with none, the layers of its price hold its
+        // quantity, whatever stamps cancels put back on them.
         bool strict = cancelStrict == 0;
-        if (strict && rec.kind == 0) {
+        if (strict) {
             strict = std::any_of(records.begin(), records.end(), [&](const Record &other) {
-                return other.goods == g && (other.kind == 1 || other.kind == 3)
+                const bool itself = other.kind == rec.kind && other.number == rec.number && other.goods == g
+                                    && other.time == rec.time;
+                return other.goods == g && (other.kind == 1 || other.kind == 3) && !itself
                        && other.time >= rec.time.addSecs(-432);
             });
         }
