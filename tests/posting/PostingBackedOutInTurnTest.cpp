@@ -136,6 +136,47 @@ TEST_F(PostingBackedOutInTurn, StockInStaysRefusedWhileAStockOutThatUsedItStands
     }
 }
 
+// A stock-in changed in place (a quantity typed wrongly) once the stock-out that used all of it is
+// cancelled: the change goes through and the layer is the new one.
+TEST_F(PostingBackedOutInTurn, StockInChangesInPlaceOnceTheStockOutAfterItIsCancelled)
+{
+    int run = 0;
+    for (int costMode : {0, 1}) {
+        SCOPED_TRACE(costMode == 0 ? "first in first out" : "last in first out");
+        ++run;
+        settings.CostMode = costMode;
+        settings.CancelStrict = 0;
+        const QString name = QStringLiteral("卡箍%1").arg(run);
+        const long clamp = addGoods(QStringLiteral("K%1").arg(run), name);
+        const QString number = QString::number(8000 + 10 * run);
+        const QString outNumber = QString::number(8001 + 10 * run);
+
+        views->show(0);
+        ASSERT_EQ(post(0, line(name, s("一号库"), s("10"), s("2"), s("20"), s("五金厂"), number)), code(PostResult::Done));
+        clock = clock.addSecs(3600);
+        views->show(1);
+        ASSERT_EQ(post(1, line(name, s("一号库"), s("10"), {}, {}, s("车间"), outNumber)), code(PostResult::Done));
+        clock = clock.addSecs(3600);
+        ASSERT_EQ(cancel(1, QStringLiteral("出库单号=") + outNumber), code(PostResult::Done));
+        clock = clock.addSecs(3600);
+
+        views->show(0);
+        ASSERT_TRUE(views->recordView()->findFirst(QStringLiteral("入库单号=") + number));
+        ui.clear();
+        state.ModifyMode = 1;
+        EXPECT_EQ(post(0, line(name, s("一号库"), s("8"), s("2.5"), s("20"), s("五金厂"), number), number),
+                  code(PostResult::Done))
+            << ui.lastMessage().toStdString();
+        state.ModifyMode = 0;
+        EXPECT_EQ(layers(clamp), QStringList{QStringLiteral("8|2.5|20|") + clock.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        EXPECT_EQ(positions(clamp), QStringList{QStringLiteral("一号库|8")});
+        EXPECT_EQ(goods(clamp, "库存总额, 平均单价"), QStringLiteral("20|2.5"));
+        EXPECT_EQ(rows(QStringLiteral("SELECT 数量, 单价, 总额 FROM 入库记录表 WHERE ID=?"), {qlonglong(clamp)}),
+                  QStringList{QStringLiteral("8|2.5|20")});
+        clock = clock.addSecs(3600);
+    }
+}
+
 // Goods taken in by a processing line and then taken out again by a stock-out: once the stock-out
 // is cancelled, the processing line cancels too, under both cost methods and strict control.
 TEST_F(PostingBackedOutInTurn, ProcessingInCancelsOnceTheStockOutAfterItIsCancelled)
