@@ -3,11 +3,20 @@
 // joined and left, accounts locked, cloned and deleted, users logging in. Each run is named by the
 // number that drives its choices. After every step every account is read back and compared with a
 // model the test keeps itself: its name, lock, memberships and own rights, and, for every user as it
-// logs in, its combined rights (its own or any of its groups', a locked group included).
+// logs in, its combined rights (its own or any of its groups', a locked group included). A share of
+// the logins go through the login dialog as a user types them: a name in any letter case, the
+// password right or wrong; a locked account or a wrong password is refused and changes nothing.
 #include "UsersFixture.h"
+#include "support/ui/Typing.h"
 
 #include "users/Sessions.h"
+#include "users/UsersState.h"
 #include "users/clsPrivate.h"
+#include "users/frmLogin.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 #include <array>
@@ -231,6 +240,35 @@ TEST_P(UsersRandomModel, AccountsAgreeWithTheModelAfterEveryStep)
             a->Save(true, SaveAction::Demo | SaveAction::Lock);
             EXPECT_EQ(a->CurrentState(), PrivateState::Done) << what;
             it->second.locked = !it->second.locked;
+        } else if (op < 76 && !users.empty()) {
+            // The login dialog: the name typed in another letter case, the password (none was
+            // set) typed right or wrong.
+            const int uid = users[size_t(pick(int(users.size())))];
+            const Account &u = model[uid];
+            const bool wrongPassword = pick(4) == 0;
+            what += "log in through the dialog as " + u.name.toStdString() + (wrongPassword ? ", wrong password" : "");
+            UsersState state(context);
+            frmLogin dialog(state, ui);
+            dialog.show();
+            dialog.txtUserName->clear();
+            dialog.txtPassword->clear();
+            typeText(dialog.txtUserName, pick(2) ? u.name.toUpper() : u.name.toLower());
+            typeText(dialog.txtPassword, wrongPassword ? QStringLiteral("x") : QString());
+            QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+            if (u.locked || wrongPassword) {
+                EXPECT_EQ(ui.messages.size(), 1) << what;
+                EXPECT_EQ(ui.lastMessage(), u.locked ? QStringLiteral("对不起!指定用户不存在或已被禁用!")
+                                                     : QStringLiteral("无效的密码,请重试!(密码需区分大小写)"))
+                    << what;
+                EXPECT_FALSE(dialog.LoginSucceeded) << what;
+                EXPECT_TRUE(dialog.isVisible()) << what;
+            } else {
+                EXPECT_TRUE(ui.messages.isEmpty()) << what << ": " << ui.lastMessage().toStdString();
+                EXPECT_TRUE(dialog.LoginSucceeded) << what;
+                ASSERT_TRUE(state.CurrentUser) << what;
+                EXPECT_EQ(state.CurrentUser->ID(), uid) << what;
+                EXPECT_EQ(state.CurrentUser->Name, u.name) << what;
+            }
         } else if (op < 80 && !users.empty()) {
             const int uid = users[size_t(pick(int(users.size())))];
             what += "log in " + model[uid].name.toStdString();
