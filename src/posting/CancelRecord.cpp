@@ -160,6 +160,42 @@ int correctGoods(PostingContext &ctx, long goodsId, Currency delta, bool average
     return 0;
 }
 
+// Strict control refuses to undo a stock-in whose layer later work used. A layer that the cancel
+// of such work put back no longer carries the stock-in's time, though: it is stamped in front of
+// the layers left then (or with the time of that cancel when none were left), so the search for the
+// stock-in's own layer misses it, and a user who backed the stock-outs out first was still refused
+// the stock-in. While no stock-out or processing of the goods dated at or after the stock-in stands
+// (nor one dated within the clock check's tolerance before it, where a clock put back a few minutes
+// may have stamped it), nothing took from the stock-in's quantity, and the layers of its price hold
+// it as the fuzzy control finds it.
+// A processing line being cancelled is not later work of its own: ownProcessingRow names its row.
+bool laterWorkStands(Database &db, long goodsId, const QDateTime &recordTime, qint64 ownProcessingRow = 0)
+{
+    constexpr qint64 kClockToleranceSecs = 432;   // what the posting's clock check lets through
+    const QString from = toDbDate(recordTime.addSecs(-kClockToleranceSecs));
+    return db.firstRow(QStringLiteral("SELECT 1 FROM 出库记录表 WHERE ID=? AND 时间>=? LIMIT 1"),
+                       {qlonglong(goodsId), from})
+           || db.firstRow(QStringLiteral("SELECT 1 FROM 处理记录表 WHERE ID=? AND 时间>=? AND M_ID<>? LIMIT 1"),
+                          {qlonglong(goodsId), from, ownProcessingRow});
+}
+
+// The cancel control in force for the length of one undo, given back on every way out.
+class CancelControlFor
+{
+public:
+    CancelControlFor(WorkingSettings &settings, int control) : m_settings(settings), m_kept(settings.CancelStrict)
+    {
+        m_settings.CancelStrict = control;
+    }
+    ~CancelControlFor() { m_settings.CancelStrict = m_kept; }
+    CancelControlFor(const CancelControlFor &) = delete;
+    CancelControlFor &operator=(const CancelControlFor &) = delete;
+
+private:
+    WorkingSettings &m_settings;
+    int m_kept;
+};
+
 // What a processing row still has to offset, as stored: a main-side row starts with its own
 // quantity and value and keeps their sign, so a row of a negative quantity or value is compared
 // with what it started with, not with the size of it.
@@ -176,7 +212,7 @@ PendingAmounts pendingOf(const Recordset &rs)
 }
 
 int cancelProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sValues, long goodsId,
-                     const QDateTime &time, QString remark, const PendingAmounts &pending)
+                     const QDateTime &time, QString remark, const PendingAmounts &pending, qint64 ownRow)
 {
     clsDumpMode &mode = ctx.state.CurrentDumpMode;
     if (mode.CurrentState() != DumpModeState::Loaded)
@@ -191,7 +227,14 @@ int cancelProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sVal
     Currency cost;
     QDateTime stamp = time;
     const QString detail = remark;
-    const int r = StockMove(ctx, sTexts, sValues, goodsIn ? StockOp::Out : StockOp::In, id, cost, remark, stamp);
+    // Goods taken in leave as a cancelled stock-in does (see laterWorkStands).
+    const bool nothingLaterStands =
+        goodsIn && ctx.settings.CancelStrict == 0 && !laterWorkStands(ctx.db, goodsId, time, ownRow);
+    int r = 0;
+    {
+        const CancelControlFor control(ctx.settings, nothingLaterStands ? 1 : ctx.settings.CancelStrict);
+        r = StockMove(ctx, sTexts, sValues, goodsIn ? StockOp::Out : StockOp::In, id, cost, remark, stamp);
+    }
     if (r != 0)
         return r;
     if (!goodsIn)
@@ -306,6 +349,9 @@ int CancelRecord(PostingContext &ctx, Recordset &recordView, int kind, QStringLi
         case DocKind::StockIn: {
             QDateTime stamp = time;
             QString detail;
+            const bool nothingLaterStands =
+                ctx.settings.CancelStrict == 0 && !laterWorkStands(ctx.db, goodsId, time);
+            const CancelControlFor control(ctx.settings, nothingLaterStands ? 1 : ctx.settings.CancelStrict);
             r = StockMove(ctx, sTexts, sValues, StockOp::Out, goodsId, cost, detail, stamp);
             if (r == 0)
                 r = correctGoods(ctx, goodsId, -cost, false);
@@ -331,7 +377,8 @@ int CancelRecord(PostingContext &ctx, Recordset &recordView, int kind, QStringLi
             break;
         }
         case DocKind::Processing:
-            r = cancelProcessing(ctx, sTexts, sValues, goodsId, time, remark, pendingOf(recordView));
+            r = cancelProcessing(ctx, sTexts, sValues, goodsId, time, remark, pendingOf(recordView),
+                                 recordView.value(QStringLiteral("M_ID")).toLongLong());
             break;
         default:
             return code(PostResult::Failed);

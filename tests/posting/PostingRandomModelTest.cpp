@@ -13,6 +13,7 @@
 #include "core/WorkingSettings.h"
 #include "posting/VerifyGoods.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -301,7 +302,7 @@ public:
         eraseLayers(g, {ord[n - 1]});
     }
 
-    int removeStockIn(int g, Money price, Money qty, const QDateTime &recordTime, Money &cost)
+    int removeStockIn(int g, Money price, Money qty, const QDateTime &recordTime, Money &cost, bool strict)
     {
         cost = 0;
         auto &ls = goods[g].layers;
@@ -333,7 +334,7 @@ public:
             }
             return 0;
         }
-        if (cancelStrict == 0)
+        if (strict)
             return 11;
         Money remaining = qty;
         std::vector<size_t> samePrice;
@@ -654,7 +655,20 @@ public:
         if (const int r = takeFrom(g, rec.position, rec.qty))
             return r;
         Money cost = 0;
-        if (const int r = removeStockIn(g, rec.price, rec.qty, rec.time, cost))
+        // Strict control holds a stock-in (or goods processed in) to its own layer only while a
+        // stock-out or another processing line of the goods dated at or after it (or up to the
+        // clock check's 432 s before it) stands: with none, the layers of its price hold its
+        // quantity, whatever stamps cancels put back on them.
+        bool strict = cancelStrict == 0;
+        if (strict) {
+            strict = std::any_of(records.begin(), records.end(), [&](const Record &other) {
+                const bool itself = other.kind == rec.kind && other.number == rec.number && other.goods == g
+                                    && other.time == rec.time;
+                return other.goods == g && (other.kind == 1 || other.kind == 3) && !itself
+                       && other.time >= rec.time.addSecs(-432);
+            });
+        }
+        if (const int r = removeStockIn(g, rec.price, rec.qty, rec.time, cost, strict))
             return r;
         const Money sum = stockSum(g);
         goods[g].value -= cost;
@@ -783,12 +797,18 @@ struct RandomRun
     int costMode;
     int operMode;
     int steps;
+    // Seconds the clock may be put back now and then (a clock corrected by a few minutes, well
+    // inside what the posting's clock check lets through): later lines are then stamped before
+    // earlier ones, and layers, cancels and changes in place must still follow the stamps.
+    int clockBack = 0;
 };
 
 void PrintTo(const RandomRun &run, std::ostream *os)
 {
     *os << "run " << run.number << (run.costMode == 0 ? ", first in first out" : ", last in first out")
         << (run.operMode == 0 ? ", consumption" : ", sales") << ", " << run.steps << " steps";
+    if (run.clockBack > 0)
+        *os << ", clock put back by up to " << run.clockBack << " s";
 }
 
 class PostingRandomModel : public DispatcherFixture
@@ -946,6 +966,8 @@ protected:
             // few minutes a cancel looks past the record time.
             const int lap = pick(100);
             clock = clock.addSecs(lap < 8 ? 0 : lap < 30 ? 1 + pick(240) : 60 + pick(3 * 3600));
+            if (run.clockBack > 0 && chance(15))
+                clock = clock.addSecs(-(1 + pick(run.clockBack)));
             if (chance(4)) {
                 settings.CancelStrict = 1 - settings.CancelStrict;
                 model.cancelStrict = settings.CancelStrict;
@@ -1254,6 +1276,17 @@ INSTANTIATE_TEST_SUITE_P(Runs, PostingRandomRun,
                          [](const ::testing::TestParamInfo<RandomRun> &info) {
                              return std::string(info.param.costMode == 0 ? "Fifo" : "Lifo")
                                     + (info.param.operMode == 0 ? "Consumption" : "Sales") + "Run"
+                                    + std::to_string(info.param.number);
+                         });
+
+// The same under a clock that is put back by up to seven minutes now and then.
+INSTANTIATE_TEST_SUITE_P(ClockPutBack, PostingRandomRun,
+                         ::testing::Values(RandomRun{31, 0, 0, 300, 420}, RandomRun{32, 0, 1, 300, 420},
+                                           RandomRun{41, 1, 0, 300, 420}, RandomRun{42, 1, 1, 300, 420},
+                                           RandomRun{33, 0, 0, 300, 200}, RandomRun{43, 1, 0, 300, 200}),
+                         [](const ::testing::TestParamInfo<RandomRun> &info) {
+                             return std::string(info.param.costMode == 0 ? "Fifo" : "Lifo")
+                                    + (info.param.operMode == 0 ? "Consumption" : "Sales") + "ClockBackRun"
                                     + std::to_string(info.param.number);
                          });
 
