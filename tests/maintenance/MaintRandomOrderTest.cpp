@@ -1,0 +1,463 @@
+// The whole-set commands in orders nobody planned: postings dated back and forth across month and
+// year ends, purges by day, backups, restores, compactions and splits follow one another from a
+// fixed seed, some through the engine and some through the menus as a user gives them, with other
+// sets merged in. After every
+// step the set is read against a model the test keeps itself: the records of each kind, the stock
+// at each position, the cost layers adding up to the stock and to the goods' value, and what a
+// maintenance step must not touch. A failure prints the seed and the steps that led to it; the
+// seed can be given in KV_MAINT_SEED to run one sequence again, and KV_MAINT_TRACE prints the
+// steps of a run that passed.
+#include "core/SystemPasswords.h"
+#include "core/WorkingSettings.h"
+#include "core/frmSearch.h"
+#include "maintenance/AccountSplit.h"
+#include "maintenance/Purge.h"
+#include "core/NewAccountSet.h"
+#include "maintenance/ui/AccountFileWindows.h"
+#include "maintenance/ui/MergeWindows.h"
+#include "mainwin/ProgramFixture.h"
+#include "platform/Currency.h"
+#include "posting/GoodInfLine.h"
+#include "posting/PostingState.h"
+#include "posting/Posters.h"
+#include "support/Rows.h"
+#include "support/ui/DialogsDriver.h"
+#include "support/ui/FileDialogs.h"
+#include "support/ui/WhenModal.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <iostream>
+#include <map>
+#include <random>
+
+namespace kv::test {
+namespace {
+
+// Moments the postings are dated at: the last and first seconds of months and years, the leap
+// day, and ordinary days between, so that documents arrive late and early against each other.
+const char *const kMoments[] = {
+    "2003-01-01 00:00:00", "2003-06-30 23:59:59", "2003-07-01 00:00:00", "2003-12-31 23:59:59",
+    "2004-01-01 00:00:00", "2004-01-15 12:30:00", "2004-02-28 23:59:59", "2004-02-29 00:00:00",
+    "2004-02-29 23:59:59", "2004-03-01 00:00:00", "2004-03-31 23:59:59", "2004-04-01 00:00:00",
+    "2004-12-31 23:59:59", "2005-01-01 00:00:00", "2005-03-01 08:00:00",
+};
+// Days a purge is asked to go up to: before everything, at the ends above, after everything.
+const QDate kPurgeDays[] = {QDate(2002, 12, 31), QDate(2003, 6, 30), QDate(2003, 12, 31), QDate(2004, 2, 28),
+                            QDate(2004, 2, 29), QDate(2004, 3, 31), QDate(2004, 12, 31)};
+const char *const kCategories[] = {"甲", "乙", "丙"};
+const char *const kPositions[] = {"一号库", "二号库"};
+const char *const kRecordTables[] = {"入库记录表", "出库记录表", "调拨记录表"};
+
+struct Goods
+{
+    const char *code, *category, *name;
+};
+const Goods kGoods[] = {{"G1", "甲", "螺丝"}, {"G2", "乙", "螺母"}, {"G3", "丙", "垫圈"}, {"G4", "甲", "铆钉"}};
+
+// What the set must hold, kept by the test alone.
+struct Model
+{
+    std::map<std::pair<QString, QString>, qint64> stock;   // (code, position) → quantity
+    std::multiset<QString> records[3];                     // per record table: "code|time|quantity"
+
+    qint64 onHand(const QString &code) const
+    {
+        qint64 all = 0;
+        for (const auto &[key, qty] : stock)
+            if (key.first == code)
+                all += qty;
+        return all;
+    }
+    void purgeUpTo(const QDate &day)
+    {
+        const QString last = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+        for (auto &table : records)
+            std::erase_if(table, [&last](const QString &r) { return r.section(QLatin1Char('|'), 1, 1) <= last; });
+    }
+};
+
+class MaintRandomOrder : public WorkspaceProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
+        hideDayTip();
+        {
+            std::unique_ptr<Database> made = makeAccountSet();
+            for (const Goods &g : kGoods)
+                made->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 库存总额, Complex) "
+                                          "VALUES (?, ?, ?, 'M1', '个', 0, 0)"),
+                           {QString::fromUtf8(g.code), QString::fromUtf8(g.category), QString::fromUtf8(g.name)});
+        }
+        ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) {
+            registerAccountFileWindows(ws);
+            registerMergeWindows(ws);
+        }));
+        const char *given = std::getenv("KV_MAINT_SEED");
+        seed = given ? std::strtoul(given, nullptr, 10) : 20261218u;
+        random.seed(seed);
+        std::cout << "[ seed     ] KV_MAINT_SEED=" << seed << std::endl;
+    }
+    Database &db() { return workspace->core.CurrentDB.get(); }
+
+    int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); }
+    bool chance(int percent) { return pick(100) < percent; }
+    void note(const QString &step) { history << QStringLiteral("%1: %2").arg(history.size() + 1).arg(step); }
+
+    // Posts one line through the posting engine as the entry window does, in its own transaction;
+    // the engine's result (0 posted).
+    int post(int kind, const Goods &g, const QString &position, qint64 quantity, const QString &price,
+             const QString &party, const QString &moment)
+    {
+        return postInto(db(), kind, g, position, quantity, price, party, moment);
+    }
+    int postInto(Database &set, int kind, const Goods &g, const QString &position, qint64 quantity, const QString &price,
+                 const QString &party, const QString &moment)
+    {
+        PostingState state;
+        state.EntryMode = kind;
+        const QDateTime at = QDateTime::fromString(moment, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        PostingContext ctx{set, workspace->settings, state, ui, [at] { return at; }};
+        GoodInfLine l = GoodInfLine::empty(0);
+        l.sTexts = {QString::fromUtf8(g.category), QString::fromUtf8(g.name), QStringLiteral("M1"), position,
+                    QStringLiteral("个"), QStringLiteral("张三"), party, QString()};
+        QString total;
+        if (!price.isEmpty())
+            total = (Currency::fromDouble(double(quantity)) * *Currency::parse(price)).toString();
+        l.sValues = {QString::number(++documentNo), QString::number(quantity), price, total, QString()};
+        Transaction t(set);
+        int r = 1;
+        if (kind == 0)
+            r = PostStockIn(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
+        else if (kind == 1)
+            r = PostStockOut(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
+        else
+            r = PostTransfer(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
+        if (r == 0)
+            t.commit();
+        else
+            t.rollback();
+        return r;
+    }
+
+    QStringList rows(const QString &sql)
+    {
+        QSqlQuery q = db().exec(sql);
+        return rowTexts(q, Amounts::AsCurrency);
+    }
+    // What no maintenance step may change: the positions, the layers and the goods' stock figures.
+    QStringList stockFigures()
+    {
+        QStringList all = rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID = s.ID "
+                                              "WHERE s.数量 <> 0 ORDER BY 1, 2"));
+        all << rows(QStringLiteral("SELECT g.货品编码, q.数量, q.单价, q.总额, q.时标 FROM 库存序列表 q JOIN 货品信息表 g ON g.ID = q.ID "
+                                   "ORDER BY 1, 5, q.rowid"));
+        all << rows(QStringLiteral("SELECT 货品编码, 库存总额, 平均单价 FROM 货品信息表 ORDER BY 1"));
+        return all;
+    }
+    // The whole of what the steps write: the stock figures and every record.
+    QStringList contents()
+    {
+        QStringList all = stockFigures();
+        for (const char *table : kRecordTables)
+            all << rows(QStringLiteral("SELECT '%1', g.货品编码, r.时间, r.数量 FROM %1 r JOIN 货品信息表 g ON g.ID = r.ID ORDER BY 2, 3, 4")
+                            .arg(QString::fromUtf8(table)));
+        return all;
+    }
+
+    // The set against the model.
+    void expectModel(Database &set, const Model &m, const QSet<QString> &codes, const char *which)
+    {
+        SCOPED_TRACE(which);
+        QStringList expected, actual;
+        for (const auto &[key, qty] : m.stock)
+            if (qty != 0 && codes.contains(key.first))
+                expected << QStringLiteral("%1|%2|%3").arg(key.first, key.second).arg(qty);
+        {
+            QSqlQuery q = set.exec(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID = s.ID "
+                                                  "WHERE s.数量 <> 0 ORDER BY 1, 2"));
+            actual = rowTexts(q, Amounts::AsCurrency);
+        }
+        actual.sort();
+        expected.sort();
+        EXPECT_EQ(actual, expected) << "stock at the positions";
+        for (int t = 0; t < 3; ++t) {
+            QStringList want;
+            for (const QString &r : m.records[t])
+                if (codes.contains(r.section(QLatin1Char('|'), 0, 0)))
+                    want << r;
+            want.sort();
+            QSqlQuery q = set.exec(QStringLiteral("SELECT g.货品编码, r.时间, r.数量 FROM %1 r JOIN 货品信息表 g ON g.ID = r.ID ORDER BY 1, 2, 3")
+                                       .arg(QString::fromUtf8(kRecordTables[t])));
+            QStringList have = rowTexts(q, Amounts::AsCurrency);
+            have.sort();
+            EXPECT_EQ(have, want) << kRecordTables[t];
+            // Nothing the model holds is lost and nothing else is there; a record without its goods
+            // would not be found by the join, so the rows are counted too.
+            EXPECT_EQ(set.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromUtf8(kRecordTables[t]))).toInt(),
+                      want.size())
+                << kRecordTables[t];
+        }
+        // The layers of each goods add up to its stock on hand and to its stock value.
+        for (const Goods &g : kGoods) {
+            const QString code = QString::fromUtf8(g.code);
+            if (!codes.contains(code))
+                continue;
+            QSqlQuery q = set.exec(QStringLiteral("SELECT q.数量, q.总额 FROM 库存序列表 q JOIN 货品信息表 g ON g.ID = q.ID WHERE g.货品编码 = ?"),
+                                   {code});
+            Currency quantity, value;
+            while (q.next()) {
+                quantity = quantity + Currency::fromDouble(q.value(0).toDouble());
+                value = value + Currency::fromDouble(q.value(1).toDouble());
+            }
+            EXPECT_EQ(quantity.toString(), QString::number(m.onHand(code))) << code.toStdString() << " layers' quantity";
+            const QVariant stored = set.scalar(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码 = ?"), {code});
+            EXPECT_EQ(Currency::fromDouble(stored.toDouble()).toString(), value.toString())
+                << code.toStdString() << " stock value against its layers";
+        }
+    }
+    QSet<QString> allCodes() const
+    {
+        QSet<QString> codes;
+        for (const Goods &g : kGoods)
+            codes.insert(QString::fromUtf8(g.code));
+        return codes;
+    }
+
+    // A new set with the same goods and a few stock-ins of its own, posted by the engine; what it
+    // brings is added to the model.
+    QString otherSet(Model &m)
+    {
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("other.KVD"));
+        QFile::remove(path);
+        std::unique_ptr<Database> other = CreateAccountSet(path, AccountSetPassword());
+        for (const Goods &g : kGoods)
+            other->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 库存总额, Complex) "
+                                       "VALUES (?, ?, ?, 'M1', '个', 0, 0)"),
+                        {QString::fromUtf8(g.code), QString::fromUtf8(g.category), QString::fromUtf8(g.name)});
+        for (int n = 1 + pick(3); n > 0; --n) {
+            const Goods &g = kGoods[pick(std::size(kGoods))];
+            const QString code = QString::fromUtf8(g.code);
+            const QString position = QString::fromUtf8(kPositions[pick(2)]);
+            const QString moment = QString::fromLatin1(kMoments[pick(std::size(kMoments))]);
+            const qint64 qty = 1 + pick(9);
+            const QString price = QString::number(pick(100)) + QLatin1Char('.') + QString::number(pick(10000)).rightJustified(4, QLatin1Char('0'));
+            note(QStringLiteral("  the other set: stock-in %1 %2 x%3 at %4 on %5").arg(code, position).arg(qty).arg(price, moment));
+            EXPECT_EQ(postInto(*other, 0, g, position, qty, price, QStringLiteral("别家"), moment), 0) << ui.lastMessage().toStdString();
+            m.stock[{code, position}] += qty;
+            m.records[0].insert(QStringLiteral("%1|%2|%3").arg(code, moment).arg(qty));
+        }
+        return path;
+    }
+    // Each goods' average price is its stock value over its quantity, to four decimals, ties to
+    // even; 0 without stock.
+    void expectAveragePrices(const Model &m)
+    {
+        for (const Goods &g : kGoods) {
+            const QString code = QString::fromUtf8(g.code);
+            const Currency value = Currency::fromDouble(
+                db().scalar(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码 = ?"), {code}).toDouble());
+            const qint64 qty = m.onHand(code);
+            const QString average = qty == 0 ? QStringLiteral("0")
+                                             : Currency::fromDouble(value.toDouble() / double(qty)).toString();
+            EXPECT_EQ(Currency::fromDouble(db().scalar(QStringLiteral("SELECT 平均单价 FROM 货品信息表 WHERE 货品编码 = ?"), {code})
+                                               .toDouble())
+                          .toString(),
+                      average)
+                << code.toStdString();
+        }
+    }
+
+    // Types the day into the date dialog when it opens and presses OK (or 取消).
+    void answerDate(const QDate &day, bool ok)
+    {
+        whenModal<frmSearch>([day, ok](frmSearch &d) {
+            const QStringList texts{QString::number(day.year()), QString::number(day.month()), QString::number(day.day())};
+            for (int box = 0; box < texts.size(); ++box) {
+                d.txtSearch[box]->selectAll();
+                QTest::keyClicks(d.txtSearch[box], texts.at(box));
+            }
+            QTest::mouseClick(ok ? d.cmdOK : d.cmdCancel, Qt::LeftButton);
+        });
+    }
+
+    unsigned long seed = 0;
+    std::mt19937 random;
+    QStringList history;
+    int documentNo = 0;
+};
+
+TEST_F(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
+{
+    Model model;
+    std::optional<Model> backedUp;   // what the internal backup holds
+    QStringList backedUpContents;
+    const QString splitTarget = QDir(folder.path()).filePath(QStringLiteral("part.dat"));
+    const int steps = 200;
+    for (int step = 0; step < steps && !HasFailure(); ++step) {
+        const int op = pick(100);
+        const Goods &g = kGoods[pick(std::size(kGoods))];
+        const QString code = QString::fromUtf8(g.code);
+        const QString position = QString::fromUtf8(kPositions[pick(2)]);
+        const QString moment = QString::fromLatin1(kMoments[pick(std::size(kMoments))]);
+        if (op < 32) {
+            const qint64 qty = 1 + pick(9);
+            const QString price = QString::number(1 + pick(99)) + QLatin1Char('.') + QString::number(pick(10000)).rightJustified(4, QLatin1Char('0'));
+            note(QStringLiteral("stock-in %1 %2 x%3 at %4 on %5").arg(code, position).arg(qty).arg(price, moment));
+            ASSERT_EQ(post(0, g, position, qty, price, QStringLiteral("五金厂"), moment), 0) << ui.lastMessage().toStdString();
+            model.stock[{code, position}] += qty;
+            model.records[0].insert(QStringLiteral("%1|%2|%3").arg(code, moment).arg(qty));
+        } else if (op < 54) {
+            // Now and then more than the position holds: refused, and nothing of it stays.
+            const qint64 have = model.stock[{code, position}];
+            const qint64 qty = 1 + pick(int(std::max<qint64>(have, 1)) + 2);
+            note(QStringLiteral("stock-out %1 %2 x%3 (holds %4) on %5").arg(code, position).arg(qty).arg(have).arg(moment));
+            const QStringList before = contents();
+            const int r = post(1, g, position, qty, QStringLiteral("50"), QStringLiteral("车间"), moment);
+            if (qty <= have) {
+                ASSERT_EQ(r, 0) << ui.lastMessage().toStdString();
+                model.stock[{code, position}] -= qty;
+                model.records[1].insert(QStringLiteral("%1|%2|%3").arg(code, moment).arg(qty));
+            } else {
+                EXPECT_NE(r, 0);
+                EXPECT_EQ(contents(), before) << "a refused stock-out left a trace";
+            }
+        } else if (op < 66) {
+            const QString to = position == QString::fromUtf8(kPositions[0]) ? QString::fromUtf8(kPositions[1])
+                                                                            : QString::fromUtf8(kPositions[0]);
+            const qint64 have = model.stock[{code, position}];
+            const qint64 qty = 1 + pick(int(std::max<qint64>(have, 1)) + 1);
+            note(QStringLiteral("transfer %1 %2→%3 x%4 (holds %5) on %6").arg(code, position, to).arg(qty).arg(have).arg(moment));
+            const QStringList before = contents();
+            const int r = post(2, g, position, qty, QString(), to, moment);
+            if (qty <= have) {
+                ASSERT_EQ(r, 0) << ui.lastMessage().toStdString();
+                model.stock[{code, position}] -= qty;
+                model.stock[{code, to}] += qty;
+                model.records[2].insert(QStringLiteral("%1|%2|%3").arg(code, moment).arg(qty));
+            } else {
+                EXPECT_NE(r, 0);
+                EXPECT_EQ(contents(), before) << "a refused transfer left a trace";
+            }
+        } else if (op < 76) {
+            // The purge through the engine, as the creation of a set and the menu call it.
+            const QDate day = kPurgeDays[pick(std::size(kPurgeDays))];
+            note(QStringLiteral("purge up to %1 (engine)").arg(day.toString(Qt::ISODate)));
+            const QStringList stock = stockFigures();
+            PurgeContext purge{db(), ui, [day](const QDate &) { return std::optional<QDate>(day); }, day, 0};
+            ASSERT_TRUE(ClearData(purge, 0, true)) << ui.lastMessage().toStdString();
+            model.purgeUpTo(day);
+            EXPECT_EQ(stockFigures(), stock) << "the purge changed the stock";
+        } else if (op < 84) {
+            // The purge from the menu: Yes and a day typed, No, or Yes and 取消 in the date dialog.
+            const QDate day = kPurgeDays[pick(std::size(kPurgeDays))];
+            const int way = pick(3);
+            note(QStringLiteral("purge up to %1 (menu, %2)").arg(day.toString(Qt::ISODate), QStringList{"yes", "no", "cancel"}.at(way)));
+            const QStringList before = contents();
+            const QStringList stock = stockFigures();
+            ui.clear();
+            if (way != 1)
+                answerDate(day, way == 0);
+            ui.answer(way == 1 ? MsgAnswer::No : MsgAnswer::Yes);
+            click(QStringLiteral("mnuClear_0"));
+            ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();   // the question alone
+            if (way == 0) {
+                model.purgeUpTo(day);
+                EXPECT_EQ(stockFigures(), stock) << "the purge changed the stock";
+            } else {
+                EXPECT_EQ(contents(), before) << "a purge given up changed the set";
+            }
+        } else if (op < 87) {
+            note(QStringLiteral("internal backup (menu)"));
+            ui.clear();
+            ui.answer(MsgAnswer::Yes);
+            click(QStringLiteral("mnuBackup_0"));
+            ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
+            backedUp = model;
+            backedUpContents = contents();
+        } else if (op < 90) {
+            if (!backedUp)
+                continue;
+            note(QStringLiteral("internal restore (menu)"));
+            ui.clear();
+            ui.answer(MsgAnswer::Yes);
+            click(QStringLiteral("mnuRestore_0"));
+            ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
+            ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
+            model = *backedUp;
+            EXPECT_EQ(contents(), backedUpContents) << "the restored set differs from the one backed up";
+        } else if (op < 92) {
+            note(QStringLiteral("compaction (Ctrl+H)"));
+            const QStringList before = contents();
+            ui.clear();
+            ui.answer(MsgAnswer::Yes);
+            test::activate(program->mainWindow());
+            QTest::keyClick(program->mainWindow(), Qt::Key_H, Qt::ControlModifier);
+            ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库整理压缩顺利完成!"));
+            EXPECT_EQ(contents(), before) << "the compaction changed the set";
+        } else if (op < 95) {
+            note(QStringLiteral("merge of another set (menu)"));
+            const QString other = otherSet(model);
+            ui.clear();
+            whenModal<QFileDialog>([other](QFileDialog &d) {
+                chooseInDialog(d, other);
+                static_cast<QDialog &>(d).accept();
+            });
+            click(QStringLiteral("mnuFileCombine"));
+            ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+            expectAveragePrices(model);
+        } else {
+            // A split to a new file: some categories, kept or left out, the goods kept or not.
+            SplitChoice choice;
+            for (const char *c : kCategories)
+                if (chance(40))
+                    choice.categories << QString::fromUtf8(c);
+            choice.reverse = chance(50);
+            const bool keepGoods = chance(30);
+            note(QStringLiteral("split [%1]%2%3").arg(choice.categories.join(QLatin1Char(',')),
+                                                       choice.reverse ? QStringLiteral(" reversed") : QString(),
+                                                       keepGoods ? QStringLiteral(" keeping goods") : QString()));
+            const QStringList before = contents();
+            SplitAccountSet(db(), splitTarget, BuildSplitCondition(choice), keepGoods);
+            EXPECT_EQ(contents(), before) << "the split changed the open set";
+            QSet<QString> kept;
+            for (const Goods &each : kGoods) {
+                const bool named = choice.categories.contains(QString::fromUtf8(each.category));
+                if (choice.categories.isEmpty() || named != choice.reverse)
+                    kept.insert(QString::fromUtf8(each.code));
+            }
+            OpenOptions options;
+            options.password = AccountSetPassword();
+            options.readOnly = true;
+            std::unique_ptr<Database> part = Database::open(splitTarget, options);
+            ASSERT_TRUE(part);
+            expectModel(*part, model, kept, "the split set");
+            QStringList codes;
+            {
+                QSqlQuery q = part->exec(QStringLiteral("SELECT 货品编码 FROM 货品信息表 ORDER BY 1"));
+                while (q.next())
+                    codes << q.value(0).toString();
+            }
+            QStringList want(keepGoods ? allCodes().values() : kept.values());
+            want.sort();
+            EXPECT_EQ(codes, want) << "the goods of the split set";
+            part.reset();
+            QFile::remove(splitTarget);
+        }
+        expectModel(db(), model, allCodes(), "the open set");
+    }
+    if (HasFailure() || std::getenv("KV_MAINT_TRACE")) {
+        std::cout << "KV_MAINT_SEED=" << seed << ", the steps up to the failure:\n";
+        for (const QString &h : std::as_const(history))
+            std::cout << "  " << h.toStdString() << '\n';
+    }
+}
+
+} // namespace
+} // namespace kv::test
