@@ -1,12 +1,11 @@
 // The whole-set commands in orders nobody planned: postings dated back and forth across month and
-// year ends, purges by day, backups, restores, compactions and splits follow one another from a
-// fixed seed, some through the engine and some through the menus as a user gives them, with other
-// sets merged in. After every
-// step the set is read against a model the test keeps itself: the records of each kind, the stock
-// at each position, the cost layers adding up to the stock and to the goods' value, and what a
-// maintenance step must not touch. A failure prints the seed and the steps that led to it; the
-// seed can be given in KV_MAINT_SEED to run one sequence again, and KV_MAINT_TRACE prints the
-// steps of a run that passed.
+// year ends, purges by day, backups, restores, compactions, merges and splits follow one another
+// from a fixed seed, some through the engine and some through the menus as a user gives them.
+// After every step the set is read against a model the test keeps itself: the records of each
+// kind, the stock at each position, the cost layers oldest first with the stock value worked out
+// from them by hand, and what a maintenance step must not touch. A failure prints the seed and the
+// steps that led to it; the seed can be given in KV_MAINT_SEED to run one sequence again, and
+// KV_MAINT_TRACE prints the steps of a run that passed.
 #include "core/SystemPasswords.h"
 #include "core/WorkingSettings.h"
 #include "core/frmSearch.h"
@@ -59,11 +58,54 @@ struct Goods
 };
 const Goods kGoods[] = {{"G1", "甲", "螺丝"}, {"G2", "乙", "螺母"}, {"G3", "丙", "垫圈"}, {"G4", "甲", "铆钉"}};
 
+// One cost layer: what a stock-in left of its quantity, at its price, dated by its time.
+struct Layer
+{
+    QString stamp;
+    qint64 quantity;
+    Currency price;
+};
+
 // What the set must hold, kept by the test alone.
 struct Model
 {
     std::map<std::pair<QString, QString>, qint64> stock;   // (code, position) → quantity
     std::multiset<QString> records[3];                     // per record table: "code|time|quantity"
+    // Per goods, its layers in the order they were laid down; a stock-out takes the oldest by date
+    // first, layers of the same second in the order they came.
+    std::map<QString, std::vector<Layer>> layers;
+
+    void stockIn(const QString &code, const QString &position, const QString &moment, qint64 quantity, const Currency &price)
+    {
+        stock[{code, position}] += quantity;
+        records[0].insert(QStringLiteral("%1|%2|%3").arg(code, moment).arg(quantity));
+        layers[code].push_back({moment, quantity, price});
+    }
+    std::vector<Layer> byDate(const QString &code) const
+    {
+        const auto found = layers.find(code);
+        std::vector<Layer> sorted = found == layers.end() ? std::vector<Layer>{} : found->second;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Layer &a, const Layer &b) { return a.stamp < b.stamp; });
+        return sorted;
+    }
+    void consume(const QString &code, qint64 quantity)
+    {
+        std::vector<Layer> sorted = byDate(code);
+        for (Layer &l : sorted) {
+            const qint64 taken = std::min(l.quantity, quantity);
+            l.quantity -= taken;
+            quantity -= taken;
+        }
+        std::erase_if(sorted, [](const Layer &l) { return l.quantity == 0; });
+        layers[code] = sorted;
+    }
+    Currency value(const QString &code) const
+    {
+        Currency all;
+        for (const Layer &l : byDate(code))
+            all = all + Currency::fromDouble(double(l.quantity)) * l.price;
+        return all;
+    }
 
     qint64 onHand(const QString &code) const
     {
@@ -220,6 +262,15 @@ protected:
             const QVariant stored = set.scalar(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码 = ?"), {code});
             EXPECT_EQ(Currency::fromDouble(stored.toDouble()).toString(), value.toString())
                 << code.toStdString() << " stock value against its layers";
+            // The layers themselves, oldest first, and the value worked out from them by hand.
+            QStringList want;
+            for (const Layer &l : m.byDate(code))
+                want << QStringLiteral("%1|%2|%3").arg(l.quantity).arg(l.price.toString(), l.stamp);
+            QSqlQuery layers = set.exec(QStringLiteral("SELECT q.数量, q.单价, q.时标 FROM 库存序列表 q JOIN 货品信息表 g ON g.ID = q.ID "
+                                                       "WHERE g.货品编码 = ? ORDER BY q.时标, q.rowid"),
+                                        {code});
+            EXPECT_EQ(rowTexts(layers, Amounts::AsCurrency), want) << code.toStdString() << " layers";
+            EXPECT_EQ(value.toString(), m.value(code).toString()) << code.toStdString() << " stock value by hand";
         }
     }
     QSet<QString> allCodes() const
@@ -250,8 +301,7 @@ protected:
             const QString price = QString::number(pick(100)) + QLatin1Char('.') + QString::number(pick(10000)).rightJustified(4, QLatin1Char('0'));
             note(QStringLiteral("  the other set: stock-in %1 %2 x%3 at %4 on %5").arg(code, position).arg(qty).arg(price, moment));
             EXPECT_EQ(postInto(*other, 0, g, position, qty, price, QStringLiteral("别家"), moment), 0) << ui.lastMessage().toStdString();
-            m.stock[{code, position}] += qty;
-            m.records[0].insert(QStringLiteral("%1|%2|%3").arg(code, moment).arg(qty));
+            m.stockIn(code, position, moment, qty, *Currency::parse(price));
         }
         return path;
     }
@@ -311,8 +361,7 @@ TEST_F(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             const QString price = QString::number(1 + pick(99)) + QLatin1Char('.') + QString::number(pick(10000)).rightJustified(4, QLatin1Char('0'));
             note(QStringLiteral("stock-in %1 %2 x%3 at %4 on %5").arg(code, position).arg(qty).arg(price, moment));
             ASSERT_EQ(post(0, g, position, qty, price, QStringLiteral("五金厂"), moment), 0) << ui.lastMessage().toStdString();
-            model.stock[{code, position}] += qty;
-            model.records[0].insert(QStringLiteral("%1|%2|%3").arg(code, moment).arg(qty));
+            model.stockIn(code, position, moment, qty, *Currency::parse(price));
         } else if (op < 54) {
             // Now and then more than the position holds: refused, and nothing of it stays.
             const qint64 have = model.stock[{code, position}];
@@ -323,6 +372,7 @@ TEST_F(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             if (qty <= have) {
                 ASSERT_EQ(r, 0) << ui.lastMessage().toStdString();
                 model.stock[{code, position}] -= qty;
+                model.consume(code, qty);
                 model.records[1].insert(QStringLiteral("%1|%2|%3").arg(code, moment).arg(qty));
             } else {
                 EXPECT_NE(r, 0);
