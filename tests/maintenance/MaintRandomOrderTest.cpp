@@ -488,6 +488,24 @@ TEST_F(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             std::unique_ptr<Database> part = Database::open(splitTarget, options);
             ASSERT_TRUE(part);
             expectModel(*part, model, kept, "the split set");
+            // Goods kept in the table but left out of the choice keep nothing of their stock.
+            for (const Goods &each : kGoods) {
+                const QString c = QString::fromUtf8(each.code);
+                if (kept.contains(c) || !keepGoods)
+                    continue;
+                EXPECT_EQ(part->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM 当前库存表 s WHERE s.ID = g.ID) "
+                                                      "+ (SELECT COUNT(*) FROM 库存序列表 q WHERE q.ID = g.ID) "
+                                                      "+ (SELECT COUNT(*) FROM 入库记录表 r WHERE r.ID = g.ID) "
+                                                      "+ (SELECT COUNT(*) FROM 出库记录表 r WHERE r.ID = g.ID) "
+                                                      "+ (SELECT COUNT(*) FROM 调拨记录表 r WHERE r.ID = g.ID) "
+                                                      "FROM 货品信息表 g WHERE g.货品编码 = ?"),
+                                       {c})
+                              .toInt(),
+                          0)
+                    << c.toStdString();
+                EXPECT_EQ(part->scalar(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码 = ?"), {c}).toDouble(), 0.0)
+                    << c.toStdString();
+            }
             QStringList codes;
             {
                 QSqlQuery q = part->exec(QStringLiteral("SELECT 货品编码 FROM 货品信息表 ORDER BY 1"));
