@@ -74,6 +74,8 @@ struct Model
     // Per goods, its layers in the order they were laid down; a stock-out takes the oldest by date
     // first, layers of the same second in the order they came.
     std::map<QString, std::vector<Layer>> layers;
+    std::multiset<QString> checks;       // the dates of the stock checks
+    std::multiset<QString> checkLines;   // "date|code" per line of a stock check
 
     void stockIn(const QString &code, const QString &position, const QString &moment, qint64 quantity, const Currency &price)
     {
@@ -120,6 +122,8 @@ struct Model
         const QString last = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
         for (auto &table : records)
             std::erase_if(table, [&last](const QString &r) { return r.section(QLatin1Char('|'), 1, 1) <= last; });
+        std::erase_if(checks, [&last](const QString &date) { return date <= last; });
+        std::erase_if(checkLines, [&last](const QString &r) { return r.section(QLatin1Char('|'), 0, 0) <= last; });
     }
 };
 
@@ -246,6 +250,24 @@ protected:
                       want.size())
                 << kRecordTables[t];
         }
+        // The stock checks go by their own date with all their lines; a split keeps every check and
+        // the lines of the goods it keeps.
+        {
+            QStringList want;
+            for (const QString &l : m.checkLines)
+                if (codes.contains(l.section(QLatin1Char('|'), 1, 1)))
+                    want << l;
+            want.sort();
+            QSqlQuery q = set.exec(QStringLiteral("SELECT i.盘库日期, g.货品编码 FROM 盘库记录表 r JOIN 盘库索引表 i ON i.ID = r.Date_ID "
+                                                  "JOIN 货品信息表 g ON g.ID = r.Goods_ID ORDER BY 1, 2"));
+            QStringList have = rowTexts(q, Amounts::AsCurrency);
+            have.sort();
+            EXPECT_EQ(have, want) << "stock-check lines";
+            EXPECT_EQ(set.scalar(QStringLiteral("SELECT COUNT(*) FROM 盘库记录表")).toInt(), want.size());
+            QStringList dates(m.checks.begin(), m.checks.end());
+            QSqlQuery d = set.exec(QStringLiteral("SELECT 盘库日期 FROM 盘库索引表 ORDER BY 1"));
+            EXPECT_EQ(rowTexts(d, Amounts::AsCurrency), dates) << "stock checks";
+        }
         // The layers of each goods add up to its stock on hand and to its stock value.
         for (const Goods &g : kGoods) {
             const QString code = QString::fromUtf8(g.code);
@@ -356,7 +378,20 @@ TEST_F(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
         const QString code = QString::fromUtf8(g.code);
         const QString position = QString::fromUtf8(kPositions[pick(2)]);
         const QString moment = QString::fromLatin1(kMoments[pick(std::size(kMoments))]);
-        if (op < 32) {
+        if (op < 3) {
+            // A stock check taken on that day, as the check leaves its rows, with a line or two.
+            note(QStringLiteral("stock check on %1").arg(moment));
+            db().exec(QStringLiteral("INSERT INTO 盘库索引表 (盘库日期) VALUES (?)"), {moment});
+            const QVariant check = db().lastInsertRowId();
+            model.checks.insert(moment);
+            for (int n = 1 + pick(2); n > 0; --n) {
+                const Goods &counted = kGoods[pick(std::size(kGoods))];
+                db().exec(QStringLiteral("INSERT INTO 盘库记录表 (Date_ID, Goods_ID, 货位, 登记数量, 实际数量) "
+                                         "SELECT ?, ID, ?, 1, 1 FROM 货品信息表 WHERE 货品编码 = ?"),
+                          {check, position, QString::fromUtf8(counted.code)});
+                model.checkLines.insert(moment + QLatin1Char('|') + QString::fromUtf8(counted.code));
+            }
+        } else if (op < 32) {
             const qint64 qty = 1 + pick(9);
             const QString price = QString::number(1 + pick(99)) + QLatin1Char('.') + QString::number(pick(10000)).rightJustified(4, QLatin1Char('0'));
             note(QStringLiteral("stock-in %1 %2 x%3 at %4 on %5").arg(code, position).arg(qty).arg(price, moment));
