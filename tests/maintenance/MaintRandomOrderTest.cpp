@@ -346,6 +346,15 @@ protected:
         }
     }
 
+    // Chooses path in the next file dialog.
+    static void chooseFile(const QString &path)
+    {
+        whenModal<QFileDialog>([path](QFileDialog &d) {
+            chooseInDialog(d, path);
+            static_cast<QDialog &>(d).accept();
+        });
+    }
+
     // Types the day into the date dialog when it opens and presses OK (or 取消).
     void answerDate(const QDate &day, bool ok)
     {
@@ -368,8 +377,9 @@ protected:
 TEST_F(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
 {
     Model model;
-    std::optional<Model> backedUp;   // what the internal backup holds
-    QStringList backedUpContents;
+    std::optional<Model> backedUp[2];   // what the internal and the external backup hold
+    QStringList backedUpContents[2];
+    const QString volume = QDir(folder.path()).filePath(QStringLiteral("外部备份.KVB"));
     const QString splitTarget = QDir(folder.path()).filePath(QStringLiteral("part.dat"));
     const int steps = 200;
     for (int step = 0; step < steps && !HasFailure(); ++step) {
@@ -459,24 +469,34 @@ TEST_F(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
                 EXPECT_EQ(contents(), before) << "a purge given up changed the set";
             }
         } else if (op < 87) {
-            note(QStringLiteral("internal backup (menu)"));
+            // The internal backup beside the set, or an external one into a volume the file dialog
+            // names.
+            const int kind = pick(2);
+            note(kind == 0 ? QStringLiteral("internal backup (menu)") : QStringLiteral("external backup (menu)"));
             ui.clear();
             ui.answer(MsgAnswer::Yes);
-            click(QStringLiteral("mnuBackup_0"));
+            if (kind == 1) {
+                QFile::remove(volume);
+                chooseFile(volume);
+            }
+            click(kind == 0 ? QStringLiteral("mnuBackup_0") : QStringLiteral("mnuBackup_1"));
             ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库备份顺利完成!"));
-            backedUp = model;
-            backedUpContents = contents();
+            backedUp[kind] = model;
+            backedUpContents[kind] = contents();
         } else if (op < 90) {
-            if (!backedUp)
+            const int kind = pick(2);
+            if (!backedUp[kind])
                 continue;
-            note(QStringLiteral("internal restore (menu)"));
+            note(kind == 0 ? QStringLiteral("internal restore (menu)") : QStringLiteral("external restore (menu)"));
             ui.clear();
+            if (kind == 1)
+                chooseFile(volume);
             ui.answer(MsgAnswer::Yes);
-            click(QStringLiteral("mnuRestore_0"));
+            click(kind == 0 ? QStringLiteral("mnuRestore_0") : QStringLiteral("mnuRestore_1"));
             ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库恢复顺利完成!"));
             ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
-            model = *backedUp;
-            EXPECT_EQ(contents(), backedUpContents) << "the restored set differs from the one backed up";
+            model = *backedUp[kind];
+            EXPECT_EQ(contents(), backedUpContents[kind]) << "the restored set differs from the one backed up";
         } else if (op < 92) {
             note(QStringLiteral("compaction (Ctrl+H)"));
             const QStringList before = contents();
@@ -490,10 +510,7 @@ TEST_F(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             note(QStringLiteral("merge of another set (menu)"));
             const QString other = otherSet(model);
             ui.clear();
-            whenModal<QFileDialog>([other](QFileDialog &d) {
-                chooseInDialog(d, other);
-                static_cast<QDialog &>(d).accept();
-            });
+            chooseFile(other);
             click(QStringLiteral("mnuFileCombine"));
             ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
             expectAveragePrices(model);
