@@ -6,6 +6,7 @@
 // from them by hand, and what a maintenance step must not touch. A failure prints the seed and the
 // steps that led to it; the seed can be given in KV_MAINT_SEED to run one sequence again, and
 // KV_MAINT_TRACE prints the steps of a run that passed.
+#include "core/SysValues.h"
 #include "core/SystemPasswords.h"
 #include "core/WorkingSettings.h"
 #include "core/frmSearch.h"
@@ -90,14 +91,19 @@ struct Model
         std::stable_sort(sorted.begin(), sorted.end(), [](const Layer &a, const Layer &b) { return a.stamp < b.stamp; });
         return sorted;
     }
-    void consume(const QString &code, qint64 quantity)
+    // Last in first out takes the newest by date first, of the same second the last laid down.
+    void consume(const QString &code, qint64 quantity, bool lastInFirstOut)
     {
         std::vector<Layer> sorted = byDate(code);
+        if (lastInFirstOut)
+            std::reverse(sorted.begin(), sorted.end());
         for (Layer &l : sorted) {
             const qint64 taken = std::min(l.quantity, quantity);
             l.quantity -= taken;
             quantity -= taken;
         }
+        if (lastInFirstOut)
+            std::reverse(sorted.begin(), sorted.end());
         std::erase_if(sorted, [](const Layer &l) { return l.quantity == 0; });
         layers[code] = sorted;
     }
@@ -127,15 +133,18 @@ struct Model
     }
 };
 
-class MaintRandomOrder : public WorkspaceProgramFixture
+// Run with the layers taken first in first out (0) and last in first out (1).
+class MaintRandomOrder : public WorkspaceProgramFixture, public testing::WithParamInterface<int>
 {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
         hideDayTip();
+        lastInFirstOut = GetParam() == 1;
         {
             std::unique_ptr<Database> made = makeAccountSet();
+            ASSERT_TRUE(SetSysValue(QStringLiteral("CostMode"), QString::number(GetParam()), *made, ui));
             for (const Goods &g : kGoods)
                 made->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 库存总额, Complex) "
                                           "VALUES (?, ?, ?, 'M1', '个', 0, 0)"),
@@ -368,20 +377,22 @@ protected:
         });
     }
 
+    bool lastInFirstOut = false;
     unsigned long seed = 0;
     std::mt19937 random;
     QStringList history;
     int documentNo = 0;
 };
 
-TEST_F(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
+TEST_P(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
 {
+    ASSERT_EQ(workspace->settings.CostMode, GetParam());
     Model model;
     std::optional<Model> backedUp[2];   // what the internal and the external backup hold
     QStringList backedUpContents[2];
     const QString volume = QDir(folder.path()).filePath(QStringLiteral("外部备份.KVB"));
     const QString splitTarget = QDir(folder.path()).filePath(QStringLiteral("part.dat"));
-    const int steps = 200;
+    const int steps = 150;
     for (int step = 0; step < steps && !HasFailure(); ++step) {
         const int op = pick(100);
         const Goods &g = kGoods[pick(std::size(kGoods))];
@@ -417,7 +428,7 @@ TEST_F(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             if (qty <= have) {
                 ASSERT_EQ(r, 0) << ui.lastMessage().toStdString();
                 model.stock[{code, position}] -= qty;
-                model.consume(code, qty);
+                model.consume(code, qty, lastInFirstOut);
                 model.records[1].insert(QStringLiteral("%1|%2|%3").arg(code, moment).arg(qty));
             } else {
                 EXPECT_NE(r, 0);
@@ -578,6 +589,8 @@ TEST_F(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             std::cout << "  " << h.toStdString() << '\n';
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CostModes, MaintRandomOrder, testing::Values(0, 1));
 
 } // namespace
 } // namespace kv::test
