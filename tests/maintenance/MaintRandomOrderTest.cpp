@@ -16,6 +16,7 @@
 #include "maintenance/ui/AccountFileWindows.h"
 #include "maintenance/ui/MergeWindows.h"
 #include "mainwin/ProgramFixture.h"
+#include "users/clsPrivate.h"
 #include "platform/Currency.h"
 #include "posting/GoodInfLine.h"
 #include "posting/PostingState.h"
@@ -525,6 +526,18 @@ TEST_P(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             click(QStringLiteral("mnuFileCombine"));
             ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
             expectAveragePrices(model);
+        } else if (op < 97) {
+            // The usage log cleared from the menu: the running program's session alone stays, and
+            // nothing else of the set changes.
+            note(QStringLiteral("usage log cleared (menu)"));
+            const QStringList before = contents();
+            ui.clear();
+            ui.answer(MsgAnswer::Yes);
+            click(QStringLiteral("mnuClear_2"));
+            ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();   // the question alone
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(ID) FROM 使用记录表")).toString(),
+                      QString::number(workspace->currentUser()->LogID));
+            EXPECT_EQ(contents(), before) << "clearing the usage log changed the set";
         } else {
             // A split to a new file: some categories, kept or left out, the goods kept or not.
             SplitChoice choice;
