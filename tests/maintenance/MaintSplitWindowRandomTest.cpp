@@ -1,18 +1,20 @@
 // The split window given its commands in an order drawn from a printed seed, as a user gives them:
 // tabs clicked, 显示选中项目 and 条件取反 ticked and unticked, entries of the list ticked and
-// unticked, categories and codes added and removed by patterns, the tab cleared, and 执行 now and
-// then. The test keeps the chosen items of each tab itself and checks the list, the reports and
+// unticked, categories and codes added and removed by patterns, conditions added (the filter
+// dialog answered), removed and combined, the tab cleared, and 执行 now and then. The test keeps the chosen items of each tab itself and checks the list, the reports and
 // the goods of every new set against them. KV_SPLIT_SEED gives the seed of one run again.
 #include "core/SystemPasswords.h"
 #include "mainwin/ProgramFixture.h"
 #include "maintenance/frmDevider.h"
 #include "maintenance/ui/SplitWindows.h"
 #include "platform/Database.h"
+#include "workspace/Workspace.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
 #include "SetContents.h"
 
 #include <QCheckBox>
+#include <QCollator>
 #include <QFile>
 #include <QFileDialog>
 #include <QListWidget>
@@ -34,6 +36,10 @@ struct SplitGoods
 const SplitGoods kSplitGoods[] = {{"A1", "A"}, {"A2", "A"}, {"B1", "B"}, {"C1", "C"}, {"C2", "C"}, {"X9", "X"}};
 const char *const kCategoryPatterns[] = {"A", "a", "*", "?", "b*", "[AC]", "[!A]", "Z*", "[a-b]"};
 const char *const kCodePatterns[] = {"A*", "a#", "*", "?1", "c?", "[ab]*", "#*", "x9", "[!a]2"};
+// Conditions over the goods' names (each goods is named by its code), as the filter dialog gives
+// them, with the pattern each tests.
+const char *const kConditions[][2] = {{"名称 LIKE 'A*'", "A*"}, {"名称 LIKE '*1'", "*1"}, {"名称 LIKE 'C?'", "C?"},
+                                      {"名称 LIKE '[BX]*'", "[BX]*"}};
 
 // The old wildcards, letter case ignored: * any run, ? one character, # one digit, [..] one of the
 // list (ranges allowed), [!..] one outside it.
@@ -76,6 +82,17 @@ bool wildMatch(const QString &text, const QString &pattern)
         return ch == c.toUpper() && at(t + 1, p + 1);
     };
     return at(0, 0);
+}
+
+// The order the account set sorts its text in: Chinese by pinyin, letters without regard to case.
+const QCollator &textOrder()
+{
+    static const QCollator order = [] {
+        QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return order;
 }
 
 bool containsNoCase(const QStringList &list, const QString &value)
@@ -128,7 +145,9 @@ protected:
     }
 
     // The model: the items of the categories' and the codes' tabs, the tab shown and the ticks.
-    QStringList items[2];
+    QStringList items[3];
+    // Per condition, the patterns that must all hold (a combined condition holds all of its parts').
+    QHash<QString, QStringList> conditionPatterns;
     int tab = 0;              // 0 categories, 1 codes, 2 conditions
     bool onlyChosen = true;   // 显示选中项目
     bool reverse = false;     // 条件取反
@@ -147,8 +166,10 @@ protected:
     void fill()
     {
         listed.clear();
-        if (tab == 2)
-            return;   // no conditions are chosen here
+        if (tab == 2) {
+            listed = items[2];   // the conditions, unticked
+            return;
+        }
         if (onlyChosen) {
             for (const QString &i : items[tab])
                 listed << QStringLiteral("+") + i;
@@ -159,8 +180,12 @@ protected:
     }
     void store()
     {
-        if (tab == 2)
+        if (tab == 2) {
+            items[2].clear();
+            for (const QString &e : std::as_const(listed))
+                items[2] << (e.startsWith(u'+') ? e.mid(1) : e);
             return;
+        }
         QStringList ticked;
         for (const QString &e : std::as_const(listed))
             if (e.startsWith(u'+'))
@@ -178,8 +203,14 @@ protected:
                 any = true;
             if (!items[1].isEmpty() && containsNoCase(items[1], QString::fromUtf8(g.code)))
                 any = true;
+            for (const QString &c : items[2]) {
+                bool all = true;
+                for (const QString &p : conditionPatterns.value(c))
+                    all = all && wildMatch(QString::fromUtf8(g.code), p);
+                any = any || all;
+            }
             // Nothing chosen makes a full copy, whichever way the choice is read.
-            if ((items[0].isEmpty() && items[1].isEmpty()) || any != reverse)
+            if ((items[0].isEmpty() && items[1].isEmpty() && items[2].isEmpty()) || any != reverse)
                 kept << QString::fromUtf8(g.code);
         }
         return kept;
@@ -221,16 +252,75 @@ TEST_F(MaintSplitWindowRandom, CommandsInAnyOrderChooseTheGoodsTheListShows)
                 clickBox(w->chkReverse);
                 reverse = !reverse;
             } else if (op < 48) {
-                if (tab == 2 || listed.isEmpty())
+                if (listed.isEmpty())
                     continue;
                 const int row = pick(int(listed.size()));
                 note(QStringLiteral("tick row %1 (%2)").arg(row).arg(listed.at(row)));
                 tick(w, row);
                 QString &e = listed[row];
                 e = e.startsWith(u'+') ? e.mid(1) : QStringLiteral("+") + e;
+            } else if (op < 66 && tab == 2) {
+                const auto &c = kConditions[pick(std::size(kConditions))];
+                const QString condition = QString::fromUtf8(c[0]);
+                conditionPatterns[condition] = QStringList{QString::fromUtf8(c[1])};
+                note(QStringLiteral("add condition %1").arg(condition));
+                ui.clear();
+                workspace->services().provide<AskFilter>([condition](const QString &, const QString &) { return condition; });
+                QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+                store();
+                const bool added = !containsNoCase(items[2], condition);
+                if (added) {
+                    const bool had = !items[2].isEmpty();
+                    items[2] << condition;
+                    if (had)
+                        std::sort(items[2].begin(), items[2].end(),
+                                  [](const QString &a, const QString &b) { return textOrder().compare(a, b) < 0; });
+                }
+                fill();
+                EXPECT_EQ(ui.lastMessage(), added ? QStringLiteral("新增下列项目:\n\n") + condition + u'.'
+                                                  : QStringLiteral("对不起,没有符合要求的项目或条件被添加!"));
+            } else if (op < 80 && tab == 2) {
+                // The ticked conditions go, from the last to the first.
+                note(QStringLiteral("remove the ticked conditions"));
+                ui.clear();
+                QTest::mouseClick(w->cmdDel, Qt::LeftButton);
+                QStringList removed;
+                for (int i = int(listed.size()) - 1; i >= 0; --i)
+                    if (listed[i].startsWith(u'+'))
+                        removed << QStringLiteral("\n") + listed.takeAt(i).mid(1);
+                if (listed.isEmpty() && removed.isEmpty()) {
+                    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+                } else if (removed.isEmpty()) {
+                    EXPECT_EQ(ui.lastMessage(), QStringLiteral("对不起,请先选择要删除的项目."));
+                } else {
+                    store();
+                    EXPECT_EQ(ui.lastMessage(), QStringLiteral("已经删除下列项目:\n\n") + removed.join(u';') + u'.');
+                }
+            } else if (op < 86 && tab == 2) {
+                // The ticked conditions, two or more, become one.
+                note(QStringLiteral("合并"));
+                ui.clear();
+                QTest::mouseClick(w->cmdCombine, Qt::LeftButton);
+                QStringList ticked, rest;
+                for (const QString &e : std::as_const(listed))
+                    (e.startsWith(u'+') ? ticked : rest) << (e.startsWith(u'+') ? e.mid(1) : e);
+                if (ticked.size() >= 2) {
+                    QStringList parts, patterns;
+                    for (const QString &t : std::as_const(ticked)) {
+                        parts << QStringLiteral("(%1)").arg(t);
+                        patterns << conditionPatterns.value(t);
+                    }
+                    const QString combined = parts.join(QStringLiteral(" AND "));
+                    conditionPatterns[combined] = patterns;
+                    items[2] = QStringList{combined} + rest;
+                    fill();
+                    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+                } else if (listed.size() >= 2) {
+                    EXPECT_EQ(ui.lastMessage(), QStringLiteral("请先选择要合并的项目!"));
+                } else {
+                    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+                }
             } else if (op < 66) {
-                if (tab == 2)
-                    continue;
                 const QString pattern = QString::fromUtf8(tab == 0 ? kCategoryPatterns[pick(std::size(kCategoryPatterns))]
                                                                    : kCodePatterns[pick(std::size(kCodePatterns))]);
                 note(QStringLiteral("add %1").arg(pattern));
@@ -247,14 +337,12 @@ TEST_F(MaintSplitWindowRandom, CommandsInAnyOrderChooseTheGoodsTheListShows)
                     items[tab] << added;
                     if (had)
                         std::sort(items[tab].begin(), items[tab].end(),
-                                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+                                  [](const QString &a, const QString &b) { return textOrder().compare(a, b) < 0; });
                 }
                 fill();
                 EXPECT_EQ(ui.lastMessage(), added.isEmpty() ? QStringLiteral("对不起,没有符合要求的项目或条件被添加!")
                                                              : QStringLiteral("新增下列项目:\n\n") + added.join(u';') + u'.');
             } else if (op < 80) {
-                if (tab == 2)
-                    continue;
                 const QString pattern = QString::fromUtf8(tab == 0 ? kCategoryPatterns[pick(std::size(kCategoryPatterns))]
                                                                    : kCodePatterns[pick(std::size(kCodePatterns))]);
                 note(QStringLiteral("remove %1").arg(pattern));
@@ -274,15 +362,14 @@ TEST_F(MaintSplitWindowRandom, CommandsInAnyOrderChooseTheGoodsTheListShows)
             } else if (op < 86) {
                 note(QStringLiteral("清除"));
                 QTest::mouseClick(w->cmdClear, Qt::LeftButton);
-                if (tab != 2)
-                    items[tab].clear();
+                items[tab].clear();
                 fill();
             } else {
                 note(QStringLiteral("执行"));
                 store();
                 ui.clear();
                 QFile::remove(target);
-                const bool nothing = items[0].isEmpty() && items[1].isEmpty();
+                const bool nothing = items[0].isEmpty() && items[1].isEmpty() && items[2].isEmpty();
                 if (nothing)
                     ui.answer(MsgAnswer::Yes);   // a copy of the whole set
                 onModal<QFileDialog>([target](QFileDialog *d) {
@@ -293,6 +380,7 @@ TEST_F(MaintSplitWindowRandom, CommandsInAnyOrderChooseTheGoodsTheListShows)
                 ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
                 EXPECT_EQ(goodsCodesIn(target, AccountSetPassword()), keptGoods())
                     << "categories " << items[0].join(u',').toStdString() << " codes " << items[1].join(u',').toStdString()
+                    << " conditions " << items[2].join(u';').toStdString()
                     << (reverse ? " reversed" : "");
             }
             EXPECT_EQ(shown(w), listed) << "the list";
