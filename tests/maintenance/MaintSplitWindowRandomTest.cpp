@@ -1,7 +1,8 @@
 // The split window given its commands in an order drawn from a printed seed, as a user gives them:
 // tabs clicked, 显示选中项目 and 条件取反 ticked and unticked, entries of the list ticked and
 // unticked, categories and codes added and removed by patterns, conditions added (the filter
-// dialog answered), removed and combined, the tab cleared, and 执行 now and then. The test keeps the chosen items of each tab itself and checks the list, the reports and
+// dialog answered), removed and combined, 保留冗余货品 ticked and unticked, the tab cleared, and
+// 执行 now and then. The test keeps the chosen items of each tab itself and checks the list, the reports and
 // the goods of every new set against them. KV_SPLIT_SEED gives the seed of one run again.
 #include "core/SystemPasswords.h"
 #include "mainwin/ProgramFixture.h"
@@ -151,6 +152,7 @@ protected:
     int tab = 0;              // 0 categories, 1 codes, 2 conditions
     bool onlyChosen = true;   // 显示选中项目
     bool reverse = false;     // 条件取反
+    bool keepGoods = false;   // 保留冗余货品
     QStringList listed;       // what the list shows, "+" before a ticked entry
 
     QStringList fieldValues(int t) const
@@ -228,6 +230,7 @@ TEST_F(MaintSplitWindowRandom, CommandsInAnyOrderChooseTheGoodsTheListShows)
         // As the window opens: the options as they were saved, the categories' tab.
         onlyChosen = w->chkOption->isChecked();
         reverse = w->chkReverse->isChecked();
+        keepGoods = w->chkRemain->isChecked();
         fill();
         for (int step = 0; step < 120 && !HasFailure(); ++step) {
             const int op = pick(100);
@@ -247,6 +250,11 @@ TEST_F(MaintSplitWindowRandom, CommandsInAnyOrderChooseTheGoodsTheListShows)
                 store();
                 onlyChosen = !onlyChosen;
                 fill();
+            } else if (op < 28 && tab == 2 && pick(2) == 0) {
+                // 保留冗余货品, shown with the conditions only.
+                note(QStringLiteral("保留冗余货品 %1").arg(keepGoods ? "off" : "on"));
+                clickBox(w->chkRemain);
+                keepGoods = !keepGoods;
             } else if (op < 28) {
                 note(QStringLiteral("条件取反 %1").arg(reverse ? "off" : "on"));
                 clickBox(w->chkReverse);
@@ -378,14 +386,18 @@ TEST_F(MaintSplitWindowRandom, CommandsInAnyOrderChooseTheGoodsTheListShows)
                 });
                 QTest::mouseClick(w->cmdExcute, Qt::LeftButton);
                 ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据拆分成功!"));
-                EXPECT_EQ(goodsCodesIn(target, AccountSetPassword()), keptGoods())
+                QStringList all;
+                for (const SplitGoods &g : kSplitGoods)
+                    all << QString::fromUtf8(g.code);
+                EXPECT_EQ(goodsCodesIn(target, AccountSetPassword()), keepGoods ? all : keptGoods())
                     << "categories " << items[0].join(u',').toStdString() << " codes " << items[1].join(u',').toStdString()
                     << " conditions " << items[2].join(u';').toStdString()
-                    << (reverse ? " reversed" : "");
+                    << (reverse ? " reversed" : "") << (keepGoods ? " keeping the goods" : "");
             }
             EXPECT_EQ(shown(w), listed) << "the list";
             EXPECT_EQ(w->chkOption->isChecked(), onlyChosen);
             EXPECT_EQ(w->chkReverse->isChecked(), reverse);
+            EXPECT_EQ(w->chkRemain->isChecked(), keepGoods);
         }
         QTest::mouseClick(w->cmdClose, Qt::LeftButton);
     });
