@@ -1,11 +1,12 @@
 // The whole-set commands in orders nobody planned: postings dated back and forth across month and
 // year ends, purges by day, backups, restores, compactions, merges and splits follow one another
-// from a fixed seed, some through the engine and some through the menus as a user gives them.
-// After every step the set is read against a model the test keeps itself: the records of each
-// kind, the stock at each position, the cost layers oldest first with the stock value worked out
-// from them by hand, and what a maintenance step must not touch. A failure prints the seed and the
-// steps that led to it; the seed can be given in KV_MAINT_SEED to run one sequence again, and
-// KV_MAINT_TRACE prints the steps of a run that passed.
+// from a fixed seed, some through the engine and some through the menus as a user gives them, the
+// administrator and a user of few rights logging in by turns. After every step the set is read
+// against a model the test keeps itself: the records of each kind, the stock at each position, the
+// cost layers oldest first with the stock value worked out from them by hand, what a maintenance
+// step must not touch, and which commands the user logged in is offered. A failure prints the seed
+// and the steps that led to it; the seed can be given in KV_MAINT_SEED to run one sequence again,
+// and KV_MAINT_TRACE prints the steps of a run that passed.
 #include "core/SysValues.h"
 #include "core/SystemPasswords.h"
 #include "core/WorkingSettings.h"
@@ -16,11 +17,13 @@
 #include "maintenance/ui/AccountFileWindows.h"
 #include "maintenance/ui/MergeWindows.h"
 #include "mainwin/ProgramFixture.h"
+#include "users/Rights.h"
 #include "users/clsPrivate.h"
 #include "platform/Currency.h"
 #include "posting/GoodInfLine.h"
 #include "posting/PostingState.h"
 #include "posting/Posters.h"
+#include "support/GrantedRights.h"
 #include "support/Rows.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
@@ -146,6 +149,12 @@ protected:
         {
             std::unique_ptr<Database> made = makeAccountSet();
             ASSERT_TRUE(SetSysValue(QStringLiteral("CostMode"), QString::number(GetParam()), *made, ui));
+            // Zhao may purge by day, clear the usage log and make the internal backup, and nothing
+            // else of the whole-set commands.
+            const RightsDigits own{granted(0, {}), granted(1, {}), granted(2, {}), granted(3, {0, 3})};
+            made->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('Operator', 0, 'Zhao', 'z9')"));
+            made->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, No, Value, Demo) VALUES ('UPrivate', ?, NULL, ?)"),
+                       {made->lastInsertRowId(), packRights(own)});
             for (const Goods &g : kGoods)
                 made->exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 类别, 名称, 型号, 单位, 库存总额, Complex) "
                                           "VALUES (?, ?, ?, 'M1', '个', 0, 0)"),
@@ -356,6 +365,31 @@ protected:
         }
     }
 
+    // The whole-set commands of the menus, and those Zhao may give.
+    static inline const char *const kCommands[] = {"mnuClear_0", "mnuClear_1", "mnuClear_2", "mnuBackup_0",
+                                                   "mnuBackup_1", "mnuRestore_0", "mnuRestore_1", "mnuCompact_0",
+                                                   "mnuFileCombine"};
+    static bool zhaoMay(const QString &command)
+    {
+        return command == u"mnuClear_0" || command == u"mnuClear_2" || command == u"mnuBackup_0";
+    }
+    // Each command is offered as the user logged in may give it.
+    void expectRights()
+    {
+        for (const char *c : kCommands) {
+            const QString command = QString::fromLatin1(c);
+            EXPECT_EQ(action(command)->isEnabled(), !asZhao || zhaoMay(command)) << c << (asZhao ? " for Zhao" : " for the administrator");
+        }
+    }
+    // False (and noted) when the user logged in may not give the command: the step is left out.
+    bool mayGive(const char *command)
+    {
+        if (!asZhao || zhaoMay(QString::fromLatin1(command)))
+            return true;
+        note(QStringLiteral("  (%1 not offered to Zhao)").arg(QString::fromLatin1(command)));
+        return false;
+    }
+
     // Chooses path in the next file dialog.
     static void chooseFile(const QString &path)
     {
@@ -379,6 +413,7 @@ protected:
     }
 
     bool lastInFirstOut = false;
+    bool asZhao = false;
     unsigned long seed = 0;
     std::mt19937 random;
     QStringList history;
@@ -400,7 +435,18 @@ TEST_P(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
         const QString code = QString::fromUtf8(g.code);
         const QString position = QString::fromUtf8(kPositions[pick(2)]);
         const QString moment = QString::fromLatin1(kMoments[pick(std::size(kMoments))]);
-        if (op < 3) {
+        if (op < 2) {
+            // Another user logs in through 更换当前用户: Zhao with few rights, or the administrator.
+            note(asZhao ? QStringLiteral("log in as the administrator") : QStringLiteral("log in as Zhao"));
+            ui.clear();
+            if (asZhao)
+                changeUser(QStringLiteral("系统管理员"), QStringLiteral("Qorup"));
+            else
+                changeUser(QStringLiteral("Zhao"), QStringLiteral("z9"));
+            asZhao = !asZhao;
+            ASSERT_EQ(workspace->currentUser()->Name, asZhao ? QStringLiteral("Zhao") : QStringLiteral("系统管理员"))
+                << ui.lastMessage().toStdString();
+        } else if (op < 4) {
             // A stock check taken on that day, as the check leaves its rows, with a line or two.
             note(QStringLiteral("stock check on %1").arg(moment));
             db().exec(QStringLiteral("INSERT INTO 盘库索引表 (盘库日期) VALUES (?)"), {moment});
@@ -465,6 +511,8 @@ TEST_P(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             // The purge from the menu: Yes and a day typed, No, or Yes and 取消 in the date dialog.
             const QDate day = kPurgeDays[pick(std::size(kPurgeDays))];
             const int way = pick(3);
+            if (!mayGive("mnuClear_0"))
+                continue;
             note(QStringLiteral("purge up to %1 (menu, %2)").arg(day.toString(Qt::ISODate), QStringList{"yes", "no", "cancel"}.at(way)));
             const QStringList before = contents();
             const QStringList stock = stockFigures();
@@ -484,6 +532,8 @@ TEST_P(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             // The internal backup beside the set, or an external one into a volume the file dialog
             // names.
             const int kind = pick(2);
+            if (!mayGive(kind == 0 ? "mnuBackup_0" : "mnuBackup_1"))
+                continue;
             note(kind == 0 ? QStringLiteral("internal backup (menu)") : QStringLiteral("external backup (menu)"));
             ui.clear();
             ui.answer(MsgAnswer::Yes);
@@ -497,7 +547,7 @@ TEST_P(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             backedUpContents[kind] = contents();
         } else if (op < 90) {
             const int kind = pick(2);
-            if (!backedUp[kind])
+            if (!backedUp[kind] || !mayGive(kind == 0 ? "mnuRestore_0" : "mnuRestore_1"))
                 continue;
             note(kind == 0 ? QStringLiteral("internal restore (menu)") : QStringLiteral("external restore (menu)"));
             ui.clear();
@@ -510,6 +560,8 @@ TEST_P(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             model = *backedUp[kind];
             EXPECT_EQ(contents(), backedUpContents[kind]) << "the restored set differs from the one backed up";
         } else if (op < 92) {
+            if (!mayGive("mnuCompact_0"))
+                continue;
             note(QStringLiteral("compaction (Ctrl+H)"));
             const QStringList before = contents();
             ui.clear();
@@ -519,6 +571,8 @@ TEST_P(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             ASSERT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库整理压缩顺利完成!"));
             EXPECT_EQ(contents(), before) << "the compaction changed the set";
         } else if (op < 95) {
+            if (!mayGive("mnuFileCombine"))
+                continue;
             note(QStringLiteral("merge of another set (menu)"));
             const QString other = otherSet(model);
             ui.clear();
@@ -529,6 +583,8 @@ TEST_P(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
         } else if (op < 97) {
             // The usage log cleared from the menu: the running program's session alone stays, and
             // nothing else of the set changes.
+            if (!mayGive("mnuClear_2"))
+                continue;
             note(QStringLiteral("usage log cleared (menu)"));
             const QStringList before = contents();
             ui.clear();
@@ -595,6 +651,7 @@ TEST_P(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             QFile::remove(splitTarget);
         }
         expectModel(db(), model, allCodes(), "the open set");
+        expectRights();
     }
     if (HasFailure() || std::getenv("KV_MAINT_TRACE")) {
         std::cout << "KV_MAINT_SEED=" << seed << ", the steps up to the failure:\n";
