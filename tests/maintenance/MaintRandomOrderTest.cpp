@@ -560,8 +560,16 @@ TEST_P(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
             model = *backedUp[kind];
             EXPECT_EQ(contents(), backedUpContents[kind]) << "the restored set differs from the one backed up";
         } else if (op < 92) {
-            if (!mayGive("mnuCompact_0"))
+            if (!mayGive("mnuCompact_0")) {
+                // Its key does nothing either.
+                const QStringList before = contents();
+                ui.clear();
+                test::activate(program->mainWindow());
+                QTest::keyClick(program->mainWindow(), Qt::Key_H, Qt::ControlModifier);
+                EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+                EXPECT_EQ(contents(), before);
                 continue;
+            }
             note(QStringLiteral("compaction (Ctrl+H)"));
             const QStringList before = contents();
             ui.clear();
