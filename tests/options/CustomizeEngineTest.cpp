@@ -237,6 +237,13 @@ TEST_F(CustomizeEngine, RetypedUserFieldsKeepWhatTheNewTypeCanHoldAndEmptyTheRes
          10, 10, {"2024-03-05", "2025-12-31", "<null>"}, 2, 2},
         {"送达", def("送达", FieldType::Text, 20), {QStringLiteral("2024-3-5"), QStringLiteral("2024/12/31 8:05"), QStringLiteral("明天")},
          8, 8, {"2024-03-05 00:00:00", "2024-12-31 08:05:00", "<null>"}, 1, 3},
+        // Dates at the ends of a leap February and of a year: a 29 February that no calendar has
+        // becomes empty and is counted; the last second of a year keeps its time, and a wide text
+        // field takes each date whole, in its stored form.
+        {"截止", def("截止", FieldType::Text, 20), {QStringLiteral("2004-2-29"), QStringLiteral("2003-02-29"), QStringLiteral("2003-12-31 23:59:59")},
+         8, 8, {"2004-02-29 00:00:00", "<null>", "2003-12-31 23:59:59"}, 1, 3},
+        {"交付", def("交付", FieldType::Date), {QStringLiteral("2004-02-29 00:00:00"), QStringLiteral("2003-12-31 23:59:59"), QStringLiteral("2004-01-01 00:00:00")},
+         10, 30, {"2004-02-29 00:00:00", "2003-12-31 23:59:59", "2004-01-01 00:00:00"}, 0, 1},
         {"件数", def("件数", FieldType::Double), {2.5, 3.5, -1.5}, 4, 4, {"2", "4", "-2"}, 0, 2},
         // Rounded once, to the whole number: just above a half goes up.
         {"净重", def("净重", FieldType::Double), {2.50004, -2.50004, 0.50004}, 4, 4, {"3", "-3", "1"}, 0, 2},
