@@ -7,6 +7,7 @@
 #include "planning/PlanningFixture.h"
 #include "planning/Plans.h"
 #include "planning/frmPlans.h"
+#include "planning/frmShort.h"
 #include "masterdata/GoodsPicker.h"
 #include "support/ui/DialogsDriver.h"
 #include "core/frmDateRange.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -370,8 +372,58 @@ protected:
         return -1;
     }
 
+    // The shortage window of a line: code and quantity typed, Enter for 计算, the short goods read
+    // from its grid; its temporary plan goes when it closes.
+    QString shortageWindowStep(QRandomGenerator &random)
+    {
+        const qint32 g = random.bounded(6) == 0 ? 0 : anyGoods(random);
+        const QString code = g == 0 ? QStringLiteral("ZZ") : codes.at(g);
+        const std::pair<const char *, Tenths> texts[] = {{"5", 50000}, {"0", 0}, {"abc", 0}, {"12abc", 120000}, {"2.5", 25000}};
+        const auto &[typed, quantity] = texts[random.bounded(int(std::size(texts)))];
+        QString refusal;
+        std::map<QString, QString> expected;
+        if (g == 0 || deleted.count(g))
+            refusal = ShortageNoGoodsText();
+        else if (quantity <= 0)
+            refusal = ShortageBadQuantityText();
+        else {
+            std::map<qint32, Tenths> needs;
+            if (const auto kit = kits.find(g); kit != kits.end())
+                for (const auto &[part, per] : kit->second)
+                    needs[part] += quantity * per / 10000;
+            else
+                needs[g] = quantity;
+            for (const auto &[part, need] : needs)
+                if (stockOf(part) < need)
+                    expected[codes.at(part)] = shown(stockOf(part) - need);
+        }
+        {
+            frmShort w(*ws);
+            activate(&w);
+            w.txtCode->selectAll();
+            QTest::keyClicks(w.txtCode, code);
+            w.txtQuantity->selectAll();
+            QTest::keyClicks(w.txtQuantity, QString::fromLatin1(typed));
+            ui.clear();
+            QTest::keyClick(w.txtQuantity, Qt::Key_Return);
+            if (!refusal.isEmpty()) {
+                EXPECT_EQ(ui.lastMessage(), refusal);
+            } else {
+                EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+                std::map<QString, QString> rows;
+                for (int r = 0; r < w.DBGrid->model()->rowCount(); ++r)
+                    rows[w.DBGrid->model()->index(r, 0).data().toString()] = w.DBGrid->model()->index(r, 1).data().toString();
+                EXPECT_EQ(rows, expected);
+                EXPECT_EQ(w.lblInfo[1]->text(), QStringLiteral("Total:%1").arg(expected.size()));
+            }
+        }
+        return QStringLiteral("window: shortage %1 %2").arg(code, QString::fromLatin1(typed));
+    }
+
     QString windowStep(QRandomGenerator &random)
     {
+        if (random.bounded(7) == 0)
+            return shortageWindowStep(random);
         frmPlans w(*ws);
         activate(&w);
         const int choice = random.bounded(6);
