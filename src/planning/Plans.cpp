@@ -12,6 +12,7 @@
 #include <QSysInfo>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -287,7 +288,11 @@ int analyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTim
 {
     Transaction t(db);
     const int missing = expandItems(db, multiPos, planId);
-    const QVariantList params{planId, dateText(start), dateText(end)};
+    // Two times given the wrong way round mean the time between them, as the main window's range
+    // and the printed reports take them: read as typed they select nothing, and every goods of the
+    // plan would show short by its whole need while the purchases entered before are gone.
+    const auto [from, to] = std::minmax(start, end);
+    const QVariantList params{planId, dateText(from), dateText(to)};
     const auto movement = [&](const QString &table) {
         return sumPerGoods(db,
                            QStringLiteral("SELECT r.ID, r.数量 FROM %1 r INNER JOIN 货品信息表 g ON g.ID = r.ID "

@@ -52,7 +52,7 @@ QString DeletedGoodsMark();
 // gone are passed over; their number is returned.
 int AnalyseOnStock(Database &db, bool multiPos, qint32 planId);
 // The same with the net movement (stock-in minus stock-out) of each goods between start and end,
-// both included to the second.
+// both included to the second; a start after the end is read as the time between the two.
 int AnalyseOnMovement(Database &db, bool multiPos, qint32 planId, const QDateTime &start, const QDateTime &end);
 
 // --- the shortage calculation ---

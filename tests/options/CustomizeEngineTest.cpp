@@ -17,6 +17,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRandomGenerator>
 #include <functional>
 
 namespace kv::test {
@@ -237,6 +238,13 @@ TEST_F(CustomizeEngine, RetypedUserFieldsKeepWhatTheNewTypeCanHoldAndEmptyTheRes
          10, 10, {"2024-03-05", "2025-12-31", "<null>"}, 2, 2},
         {"送达", def("送达", FieldType::Text, 20), {QStringLiteral("2024-3-5"), QStringLiteral("2024/12/31 8:05"), QStringLiteral("明天")},
          8, 8, {"2024-03-05 00:00:00", "2024-12-31 08:05:00", "<null>"}, 1, 3},
+        // Dates at the ends of a leap February and of a year: a 29 February that no calendar has
+        // becomes empty and is counted; the last second of a year keeps its time, and a wide text
+        // field takes each date whole, in its stored form.
+        {"截止", def("截止", FieldType::Text, 20), {QStringLiteral("2004-2-29"), QStringLiteral("2003-02-29"), QStringLiteral("2003-12-31 23:59:59")},
+         8, 8, {"2004-02-29 00:00:00", "<null>", "2003-12-31 23:59:59"}, 1, 3},
+        {"交付", def("交付", FieldType::Date), {QStringLiteral("2004-02-29 00:00:00"), QStringLiteral("2003-12-31 23:59:59"), QStringLiteral("2004-01-01 00:00:00")},
+         10, 30, {"2004-02-29 00:00:00", "2003-12-31 23:59:59", "2004-01-01 00:00:00"}, 0, 1},
         {"件数", def("件数", FieldType::Double), {2.5, 3.5, -1.5}, 4, 4, {"2", "4", "-2"}, 0, 2},
         // Rounded once, to the whole number: just above a half goes up.
         {"净重", def("净重", FieldType::Double), {2.50004, -2.50004, 0.50004}, 4, 4, {"3", "-3", "1"}, 0, 2},
@@ -278,6 +286,133 @@ TEST_F(CustomizeEngine, RetypedUserFieldsKeepWhatTheNewTypeCanHoldAndEmptyTheRes
         // The other user fields keep their values.
         EXPECT_EQ(column(kIn, QStringLiteral("颜色")), (QStringList{"红", "很长很长的颜色值", "<null>"}));
         EXPECT_EQ(column(kIn, QStringLiteral("批号")), (QStringList{"12", "345", "<null>"}));
+    }
+}
+
+// User fields of the stock-in records added, renamed, retyped and deleted in random batches, some
+// applied and some dropped, with values typed into the records between them. After every step the
+// table's user columns, their order and values, the definition string and the register view are
+// compared with a model the test keeps itself. A run is named by its starting number.
+TEST_F(CustomizeEngine, UserFieldsEditedInRandomBatchesMatchTheModel)
+{
+    struct Field
+    {
+        QString name;
+        bool number;          // 长整型, else 文本型 of width 10
+        QStringList values;   // the three lines, as read back
+    };
+    const QStringList names{QStringLiteral("颜色"), QStringLiteral("批号"), QStringLiteral("产地"), QStringLiteral("Color"),
+                            QStringLiteral("color"), QStringLiteral("等级")};
+    const QStringList core = [&] {
+        QStringList c = columnNames(kIn);
+        c.removeAll(QStringLiteral("颜色"));
+        c.removeAll(QStringLiteral("批号"));
+        return c;
+    }();
+    // Texts typed into the records' text fields.
+    const char *const texts[] = {"12", "红", "3.5", "0", "2.5"};
+    for (const quint32 seed : {20261218u, 5u}) {
+        SCOPED_TRACE(::testing::Message() << "random batches, starting number " << seed);
+        QRandomGenerator random(seed);
+        // Each run goes on from the fields the one before left.
+        std::vector<Field> model;
+        for (const FieldEdit &e : editsOf(kIn))
+            if (!e.isProtected && !e.hidden)
+                model.push_back({e.name, e.type == 4, column(kIn, e.name)});
+        for (int batch = 1; batch <= 25; ++batch) {
+            SCOPED_TRACE(::testing::Message() << "batch " << batch);
+            FieldEdits edits = editsOf(kIn);
+            std::vector<Field> pending = model;
+            std::vector<QString> pendingOld;   // the name each pending field has in the table, or empty
+            for (const Field &f : model)
+                pendingOld.push_back(f.name);
+            const auto taken = [&](const QString &name) {
+                for (const FieldEdit &e : edits)
+                    if (e.name.compare(name, Qt::CaseInsensitive) == 0 || e.oldName.compare(name, Qt::CaseInsensitive) == 0)
+                        return true;
+                return false;
+            };
+            const auto editOf = [&](const QString &name) -> FieldEdit & { return edits[indexOf(edits, name)]; };
+            for (int k = 0, n = 1 + random.bounded(3); k < n; ++k) {
+                const int op = random.bounded(4);
+                if (op == 0 || pending.empty()) {
+                    const QString name = names.at(random.bounded(int(names.size())));
+                    if (taken(name))
+                        continue;
+                    FieldEdit e;
+                    e.oldName = e.name = name;
+                    edits << e;
+                    pending.push_back({name, false, {"<null>", "<null>", "<null>"}});
+                    pendingOld.push_back(QString());
+                    continue;
+                }
+                const int at = random.bounded(int(pending.size()));
+                Field &f = pending[size_t(at)];
+                if (op == 1) {
+                    const QString name = names.at(random.bounded(int(names.size())));
+                    if (taken(name))
+                        continue;
+                    editOf(f.name).name = name;
+                    f.name = name;
+                } else if (op == 2) {
+                    FieldEdit &e = editOf(f.name);
+                    f.number = !f.number;
+                    e.type = f.number ? 4 : 10;
+                    e.size = f.number ? 4 : 10;
+                } else {
+                    editOf(f.name).deleted = true;
+                    pending.erase(pending.begin() + at);
+                    pendingOld.erase(pendingOld.begin() + at);
+                }
+            }
+            if (random.bounded(4) == 0)
+                continue;   // the window closed or another table chosen: nothing applied
+            for (int k = 0; k < 6; ++k)
+                ui.answer(MsgAnswer::Yes);
+            ASSERT_EQ(ApplyFieldChanges(database(), ui, settings, info(kIn), edits), ApplyOutcome::Applied)
+                << ui.lastMessage().toStdString();
+            // A field that is a number now and was text before the batch: a text that reads as a
+            // number becomes the whole number (halves to even), any other text is lost. Into text,
+            // a number keeps its digits.
+            for (Field &f : pending) {
+                const auto before = std::find_if(model.begin(), model.end(), [&](const Field &m) {
+                    return &f - pending.data() < int(pendingOld.size()) && m.name == pendingOld[size_t(&f - pending.data())];
+                });
+                if (f.number && before != model.end() && !before->number)
+                    for (QString &v : f.values) {
+                        bool isNumber = false;
+                        const double d = v.toDouble(&isNumber);
+                        v = isNumber ? QString::number(qint64(std::nearbyint(d))) : QStringLiteral("<null>");
+                    }
+            }
+            model = pending;
+
+            // Now and then values typed into the records' text fields.
+            for (Field &f : model)
+                if (!f.number && random.bounded(2))
+                    for (int row = 0; row < 3; ++row) {
+                        const QString typed = QString::fromUtf8(texts[random.bounded(int(std::size(texts)))]);
+                        database().exec(QStringLiteral("UPDATE 入库记录表 SET \"%1\" = ? WHERE 入库单号 = ?").arg(f.name),
+                                        {typed, row + 1});
+                        f.values[row] = typed;
+                    }
+
+            QStringList userColumns = columnNames(kIn);
+            for (const QString &c : core)
+                userColumns.removeAll(c);
+            QStringList expectedNames, definedNames;
+            for (const Field &f : model) {
+                expectedNames << f.name;
+                EXPECT_EQ(column(kIn, f.name), f.values) << f.name.toStdString();
+                // The register view shows the field under its name.
+                EXPECT_NO_THROW(database().exec(QStringLiteral("SELECT \"%1\" FROM 入库登记表").arg(f.name)))
+                    << f.name.toStdString();
+            }
+            ASSERT_EQ(userColumns, expectedNames);
+            for (const QString &item : stored(QStringLiteral("ActionEX0")).split(u';', Qt::SkipEmptyParts))
+                definedNames << item.section(u',', 0, 0);
+            EXPECT_EQ(definedNames, expectedNames);
+        }
     }
 }
 

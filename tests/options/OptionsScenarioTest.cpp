@@ -228,6 +228,60 @@ TEST_F(OptionsScenario, TheCurrentPeriodStartFollowsTheNewDividers)
     }
 }
 
+// New dividers saved while the main window shows a period just inside the end of a year, of
+// February in a leap year and of a month: the period start moves back across that end, worked out
+// by hand (a moment before the new boundary belongs to the period before it).
+TEST_F(OptionsScenario, TheCurrentPeriodStartFollowsTheNewDividersAcrossYearAndMonthEnds)
+{
+    struct Case
+    {
+        const char *what;
+        int kind;
+        QDateTime shown;
+        std::function<void(OptionsScenario &)> act;
+        QDateTime expected;
+    };
+    const QList<Case> cases = {
+        {"month from the 20th, early January", PeriodMonth, QDateTime(QDate(2004, 1, 5), QTime(10, 0)),
+         [](OptionsScenario &t) { t.choose("cboRange_2", 19); }, QDateTime(QDate(2003, 12, 20), QTime(0, 0))},
+        {"year from March, on 29 February", PeriodYear, QDateTime(QDate(2004, 2, 29), QTime(10, 0)),
+         [](OptionsScenario &t) { t.choose("cboRange_0", 2); }, QDateTime(QDate(2003, 3, 1), QTime(0, 0))},
+        {"day from 08:30, early 1 March of a leap year", PeriodDay, QDateTime(QDate(2004, 3, 1), QTime(5, 0)),
+         [](OptionsScenario &t) { t.type("txtRange", "8:30"); }, QDateTime(QDate(2004, 2, 29), QTime(8, 30))},
+        {"day from 08:30, early 1 March of another year", PeriodDay, QDateTime(QDate(2003, 3, 1), QTime(5, 0)),
+         [](OptionsScenario &t) { t.type("txtRange", "8:30"); }, QDateTime(QDate(2003, 2, 28), QTime(8, 30))},
+        {"day from 00:01, New Year's midnight", PeriodDay, QDateTime(QDate(2004, 1, 1), QTime(0, 0)),
+         [](OptionsScenario &t) { t.type("txtRange", "0:01"); }, QDateTime(QDate(2003, 12, 31), QTime(0, 1))},
+        {"year from January at 00:01, New Year's midnight", PeriodYear, QDateTime(QDate(2004, 1, 1), QTime(0, 0)),
+         [](OptionsScenario &t) { t.type("txtRange", "0:01"); }, QDateTime(QDate(2003, 1, 1), QTime(0, 1))},
+        {"month from the 28th at 23:59, its first day", PeriodMonth, QDateTime(QDate(2004, 3, 28), QTime(0, 0)),
+         [](OptionsScenario &t) {
+             t.choose("cboRange_2", 27);
+             t.type("txtRange", "23:59");
+         },
+         QDateTime(QDate(2004, 2, 28), QTime(23, 59))},
+        {"week from Monday at 08:30, early on a Monday", PeriodWeek, QDateTime(QDate(2004, 3, 1), QTime(5, 0)),
+         [](OptionsScenario &t) { t.type("txtRange", "8:30"); }, QDateTime(QDate(2004, 2, 23), QTime(8, 30))},
+        {"month from the 1st, the last second of a year", PeriodMonth, QDateTime(QDate(2003, 12, 31), QTime(23, 59, 59)),
+         [](OptionsScenario &t) { t.choose("cboRange_2", 0); }, QDateTime(QDate(2003, 12, 1), QTime(0, 0))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadAccountSettings(db(), ui, ws->settings);
+        ws->view.TimeStep = c.kind;
+        ws->view.ViewDates.start = c.shown;
+        open();
+        tab(4);
+        c.act(*this);
+        click("cmdOK");
+        ASSERT_FALSE(dialog->isVisible()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(ws->view.ViewDates.start, c.expected);
+        dialog.reset();
+        for (const char *key : {"MDivider", "WDivider", "DDivider", "TDivider"})
+            db().exec("DELETE FROM 系统信息表 WHERE Type=?", {QString::fromLatin1(key)});
+    }
+}
+
 TEST_F(OptionsScenario, AFailedNumberConversionFailsTheSaveAndKeepsTheDialogOpen)
 {
     open();

@@ -177,6 +177,45 @@ TEST_F(PlansData, MovementCountsGoodsWhoseKitFlagIsAWord)
                                                        {c, QStringLiteral("2/3")}}));
 }
 
+// The movement across the ends of a month and of a year, on 29 February and over one minute,
+// worked out by hand from the records below; a range given the wrong way round is the time
+// between its two ends, not a range that holds nothing and shows every goods short.
+TEST_F(PlansData, MovementAcrossYearEndLeapDayAndReversedRanges)
+{
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 s = partner(QStringLiteral("S"));
+    item(plan, a, 1);
+    stockIn(a, s, 1, 1, QStringLiteral("2003-12-31 23:59:00"));
+    stockIn(a, s, 32, 1, QStringLiteral("2003-12-31 23:59:30"));
+    stockIn(a, s, 2, 1, QStringLiteral("2004-01-01 00:00:00"));
+    stockIn(a, s, 4, 1, QStringLiteral("2004-02-29 12:00:00"));
+    stockOut(a, s, 8, 1, QStringLiteral("2004-02-29 23:59:59"));
+    stockIn(a, s, 16, 1, QStringLiteral("2004-03-01 00:00:00"));
+    struct Case
+    {
+        const char *start, *end, *stock;
+    };
+    const Case cases[] = {
+        {"2003-12-31 23:59:00", "2003-12-31 23:59:00", "1"},    // one minute, to the second
+        {"2003-12-31 23:59:00", "2004-01-01 00:00:00", "35"},   // across the year's end
+        {"2004-01-01 00:00:00", "2003-12-31 23:59:00", "35"},   // the same, the wrong way round
+        {"2004-02-29 00:00:00", "2004-02-29 23:59:59", "-4"},   // the leap day whole
+        {"2004-02-29 00:00:00", "2004-02-29 23:59:00", "4"},    // the leap day to its last minute
+        {"2004-02-01 00:00:00", "2004-03-01 00:00:00", "12"},   // February and the first moment after
+        {"2004-03-01 00:00:00", "2004-02-01 00:00:00", "12"},   // the same, the wrong way round
+        {"2004-02-29 12:00:00", "2004-02-29 12:00:00", "4"},    // start and end the same second
+        {"2003-01-01 00:00:00", "2003-12-31 23:58:59", "0"},    // before every record
+        {"2004-03-01 00:00:01", "2004-12-31 23:59:59", "0"},    // after every record
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " .. " + c.end);
+        AnalyseOnMovement(db(), false, plan, QDateTime::fromString(QString::fromLatin1(c.start), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                          QDateTime::fromString(QString::fromLatin1(c.end), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        EXPECT_EQ(detail(plan), (std::map<qint32, QString>{{a, QStringLiteral("1/") + QString::fromLatin1(c.stock)}}));
+    }
+}
+
 // Each kit line is rounded to four decimals before the needs of one goods are added up: two kits
 // each needing 0.7 x 0.0001 of A give 0.0001 + 0.0001, not the rounded 0.00014.
 TEST_F(PlansData, KitLinesAreRoundedBeforeTheyAreAddedUp)

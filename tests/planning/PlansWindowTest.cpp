@@ -499,6 +499,35 @@ TEST_F(PlansWindow, MovementRangeDropsTypedSeconds)
     EXPECT_EQ(column(w.get(), QStringLiteral("库存数量")), QStringList{QStringLiteral("4")});
 }
 
+// A range typed with its end first, February 2004 with its leap day: the movement between the two
+// times, 4 in and 1 out, and not 0 for a range that holds nothing.
+TEST_F(PlansWindow, MovementRangeTypedEndFirstCountsTheTimeBetween)
+{
+    const qint32 a = goods(QStringLiteral("A"));
+    const qint32 s = partner(QStringLiteral("S"));
+    const qint32 plan = CreatePlan(db(), QStringLiteral("P"));
+    AddPlanItem(db(), plan, a);
+    stockIn(a, s, 2, 1, QStringLiteral("2004-01-31 23:59:59"));
+    stockIn(a, s, 4, 1, QStringLiteral("2004-02-01 00:00:00"));
+    stockOut(a, s, 1, 1, QStringLiteral("2004-02-29 23:59:00"));
+    stockIn(a, s, 8, 1, QStringLiteral("2004-02-29 23:59:30"));
+    auto w = open();
+    clickTab(w.get(), 1);
+    onModal<frmDateRange>([](frmDateRange *d) {
+        d->txtDateStart->selectAll();
+        QTest::keyClicks(d->txtDateStart, QStringLiteral("2004-02-29 23:59"));
+        d->txtDateEnd->selectAll();
+        QTest::keyClicks(d->txtDateEnd, QStringLiteral("2004-02-01 00:00"));
+        QTest::mouseClick(d->OKButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->cmdGenerate, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->mnuAnalyze));
+    QTest::mouseClick(w->mnuAnalyze, Qt::LeftButton, {}, w->mnuAnalyze->actionGeometry(w->mnuAnalyzeOnDynamic).center());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(column(w.get(), QStringLiteral("库存数量")), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(column(w.get(), QStringLiteral("数量差额")), QStringList{QStringLiteral("2")});
+}
+
 TEST_F(PlansWindow, QuantitiesAreTypedIntoTheGridAndItemsDeleted)
 {
     const qint32 a = goods(QStringLiteral("A"));

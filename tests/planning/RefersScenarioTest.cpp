@@ -290,6 +290,39 @@ TEST_F(RefersScenario, CodeTypedInOtherCaseFindsTheGoods)
     EXPECT_TRUE(w->txtRefers->toPlainText().contains(QStringLiteral("\tAB-1")));
 }
 
+// The report's date line at the turn of a year and on 29 February: the minute the clock is in,
+// never the next one; and a customer's deliveries across the year's end, newest first.
+TEST_F(RefersScenario, BriefReportDateAndDeliveriesAcrossTheYearsEnd)
+{
+    const qint32 a = goods(QStringLiteral("A001"));
+    const qint32 s = partner(QStringLiteral("甲公司"));
+    stockIn(a, s, 3, 10, QStringLiteral("2003-12-31 23:59:59"));
+    stockIn(a, s, 5, 12, QStringLiteral("2004-01-01 00:00:00"));
+    stockIn(a, s, 7, 11, QStringLiteral("2004-02-29 23:59:00"));
+    struct Case
+    {
+        QDateTime now;
+        const char *line;
+    };
+    const Case cases[] = {{QDateTime(QDate(2003, 12, 31), QTime(23, 59, 59)), ";日期:\t2003-12-31 23:59"},
+                          {QDateTime(QDate(2004, 1, 1), QTime(0, 0, 59)), ";日期:\t2004-01-01 00:00"},
+                          {QDateTime(QDate(2004, 2, 29), QTime(0, 0)), ";日期:\t2004-02-29 00:00"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        ws->now = [at = c.now] { return at; };
+        auto w = open(QStringLiteral("A001"), QStringLiteral("甲公司"), 1, 2);
+        const QStringList lines = report(w.get()).split(QStringLiteral("\r\n"));
+        ASSERT_GT(lines.size(), 5);
+        EXPECT_EQ(lines[4], QString::fromUtf8(c.line));
+        // 供应记录: the leap day's delivery, then New Year's midnight, then the year's last second.
+        EXPECT_EQ(w->tbsRefers->currentIndex(), 1);
+        QStringList quantities;
+        for (const QStringList &row : rows(w->lvwReport))
+            quantities << row.value(1);
+        EXPECT_EQ(quantities.mid(0, 3), (QStringList{QStringLiteral("7"), QStringLiteral("5"), QStringLiteral("3")}));
+    }
+}
+
 // Goods without any record: every list holds only its blank row and total row; the report's
 // sections then follow from the headers, the blank row, the zero totals and the count 0.
 TEST_F(RefersScenario, BriefReportOfGoodsWithoutRecords)
