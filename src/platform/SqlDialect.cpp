@@ -297,10 +297,19 @@ struct Expr
 // text that reads as a date but is not in the stored form is compared through kv_datelit, which
 // gives the stored form where the row's value is a stored date and the text as written elsewhere
 // (a text column holding "2024-2-1" still matches it). A text already in the stored form, and
-// every other literal, stays a plain literal that an index can serve.
+// every other literal, stays a plain literal that an index can serve. A computed side is read the
+// same way ("DateValue(时间) = '2024-2-29'"), unless it holds a parameter, which must keep its one
+// place so that the values bind as given.
+bool mayBeDate(const Expr &side)
+{
+    if (side.column)
+        return true;
+    return !side.string && !side.number && side.boolLiteral < 0 && !side.sql.contains(u'?');
+}
+
 QString comparedWith(const Expr &column, const Expr &other)
 {
-    if (!column.column || !other.string || legacy::isStoredDate(other.text))
+    if (!mayBeDate(column) || !other.string || legacy::isStoredDate(other.text))
         return other.sql;
     const auto date = legacy::parseDateText(other.text);
     if (!date)
@@ -787,7 +796,8 @@ private:
                 } else {
                     // Neither side is a column with our collation: texts still compare without regard
                     // to letter case, as everywhere in the old engine.
-                    left = {QStringLiteral("(%1 %2 %3 COLLATE KVTEXT)").arg(left.sql, op, right.sql)};
+                    left = {QStringLiteral("(%1 %2 %3 COLLATE KVTEXT)")
+                                .arg(comparedWith(right, left), op, comparedWith(left, right))};
                 }
                 continue;
             }

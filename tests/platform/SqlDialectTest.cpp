@@ -269,6 +269,12 @@ const DateTextCase kDateTexts[] = {
     {"备注 = '2024-02-01'", ""},
     {"备注 >= '2024-2-1' And 备注 < '2024-2-2'", "7"},
     {"备注 Between '2024-2-1' And '2024-2-1'", "7"},
+    // A computed date is compared with a date written as text in the same way.
+    {"DateValue(时间) = '2024-2-29'", "4;5"},
+    {"'2024-2-29' = Int(时间)", "4;5"},
+    {"DateAdd('d', 1, 时间) = '2024-3-1'", "4"},
+    {"DateValue(时间) Between '2024-2-1' And '2024-2-29'", "2;3;4;5"},
+    {"Left(备注, 8) = '2024-2-1'", "7"},
     // A text that is no date compares as text.
     {"时间 < 'a'", "1;2;3;4;5;6"},
     {"时间 = '2024-2-30'", ""},
