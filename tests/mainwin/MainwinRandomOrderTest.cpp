@@ -1,0 +1,525 @@
+// The running program driven through a few hundred steps in an order nobody planned: documents posted
+// through the posting engine the entry window calls and, for a share of them, typed into the entry
+// window; stock-outs larger than the stock and quantities that are no number; the clock moving on
+// across month, year and leap-day ends, and once set back; the period, kind, summary and refresh
+// commands clicked in the menus. After every step what the main window shows is held against a model
+// the test keeps itself: the record view's rows, title and totals of the period as worked out by hand,
+// the stock of every goods at every location, the cost layers of every goods, and the number the entry
+// window proposes. The order comes from a printed seed; a failure is replayed from it.
+#include "MenuDriver.h"
+
+#include "entry/EntryContext.h"
+#include "entry/frmInOut.h"
+#include "entry/ui/EntryWindows.h"
+#include "mainwin/ProgramFixture.h"
+#include "mainwin/frmMain.h"
+#include "mainwin/ui/MainCommands.h"
+#include "mainwin/ui/MainMenus.h"
+#include "mainwin/ui/MainProgram.h"
+#include "platform/Database.h"
+#include "platform/ScriptedUserService.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/QueryTableModel.h"
+#include "posting/PostDocument.h"
+#include "posting/PostingState.h"
+#include "workspace/Workspace.h"
+#include "support/TextPrinting.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <iostream>
+#include <map>
+#include <random>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+struct Goods
+{
+    const char *code, *category, *name, *model;
+};
+// Two goods share a name (and differ in model), so the three summary levels group differently.
+const Goods kGoods[] = {{"X1", "五金", "螺丝", "M3"}, {"X2", "五金", "螺母", "M3"}, {"X3", "电器", "开关", "K1"},
+                        {"X4", "五金", "螺丝", "M4"}};
+// Prices whose totals have at most two decimals, so the panels' two decimals show them exactly.
+const char *const kPrices[] = {"2", "2.5", "0.25", "7.1"};
+const char *const kLocations[] = {"W1", "W2"};
+
+// One posted line as the test remembers it.
+struct Posted
+{
+    int kind;     // 0 stock-in, 1 stock-out
+    int goods;    // index into kGoods
+    qint64 cents; // the line's total
+    QDateTime time;
+};
+
+// Whole cents as the currency format shows them: ￥1,234.50.
+QString money(qint64 cents)
+{
+    QString whole = QString::number(cents / 100);
+    for (int i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, u',');
+    return QStringLiteral("￥%1.%2").arg(whole).arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+qint64 centsOf(const char *price, int quantity)
+{
+    return qRound64(QString::fromUtf8(price).toDouble() * 100) * quantity;
+}
+
+// One run: the seed of its order and the costing method of the account set (0 first in first out,
+// 1 last in first out).
+struct Run
+{
+    unsigned seed;
+    int costMode;
+};
+
+class MainwinRandomOrder : public ProgramFixture, public ::testing::WithParamInterface<Run>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
+        {
+            auto db = makeAccountSet();
+            ASSERT_TRUE(db);
+            for (int i = 0; i < 4; ++i)
+                db->exec(QStringLiteral("INSERT INTO 货品信息表 (ID, 货品编码, 类别, 名称, 型号, 单位) VALUES (?, ?, ?, ?, ?, '个')"),
+                         {i + 1, QString::fromUtf8(kGoods[i].code), QString::fromUtf8(kGoods[i].category),
+                          QString::fromUtf8(kGoods[i].name), QString::fromUtf8(kGoods[i].model)});
+            db->exec(QStringLiteral("INSERT INTO 雇员信息表 (Emp_ID, 姓名) VALUES (1, 'Li')"));
+            db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称, Supplier, Customer) VALUES (1, 'Hua', 1, 1)"));
+            db->exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='CostMode'"));
+            db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('CostMode', 0, ?)"),
+                     {QString::number(GetParam().costMode)});
+        }
+        program = std::make_unique<MainProgram>(ui, folder.path());
+        program->workspace().now = [this] { return now; };
+        commands = new MainCommands(*program, ui);
+        registerEntryWindows(program->workspace(), [this](frmInOut &entry) {
+            if (runEntryWindow)
+                runEntryWindow(entry);
+        });
+        answerLogin();
+        ASSERT_EQ(program->Main(), MainProgram::StartResult::Shown) << ui.lastMessage().toStdString();
+        window = program->mainWindow();
+        ui.clear();
+    }
+    void TearDown() override { closeProgram(program.get()); }
+
+    Workspace &workspace() { return program->workspace(); }
+    Database &data() { return workspace().core.CurrentDB.get(); }
+    void click(const QString &name)
+    {
+        ASSERT_TRUE(clickMenuEntry(window, program->menus()->action(name))) << name.toStdString();
+    }
+
+    // The line's eight texts and five values as the entry window hands them over.
+    static void lineOf(int goods, const QString &location, int number, int quantity, const char *price,
+                       QStringList &texts, QStringList &values)
+    {
+        const Goods &g = kGoods[goods];
+        texts = {QString::fromUtf8(g.category), QString::fromUtf8(g.name), QString::fromUtf8(g.model), location,
+                 QStringLiteral("个"), QStringLiteral("Li"), QStringLiteral("Hua"), QString()};
+        values = {QString::number(number), QString::number(quantity), QString::fromUtf8(price),
+                  QString::number(double(centsOf(price, quantity)) / 100, 'f', 2), QString::fromUtf8(g.code)};
+    }
+
+    // Posts through the engine as the entry window does; the result code.
+    int postByEngine(int kind, QStringList texts, QStringList values, QString &lastCode)
+    {
+        EntryContext ctx = workspace().entryContext();
+        workspace().posting.EntryMode = kind;
+        PostingContext posting = ctx.postingContext();
+        PostingHosts hosts;
+        hosts.views = ctx.views;
+        hosts.lastUseTime = ctx.lastUseTime;
+        const PostOutcome outcome = PostDocument(posting, hosts, texts, values, lastCode);
+        if (outcome.result == 0 && outcome.posted.kind >= 0 && ctx.recordsChanged)
+            ctx.recordsChanged(outcome.posted.kind, outcome.posted.rowKey);
+        return outcome.result;
+    }
+
+    std::unique_ptr<MainProgram> program;
+    MainCommands *commands = nullptr;
+    frmMain *window = nullptr;
+    QDateTime now = QDateTime(QDate(2027, 12, 30), QTime(9, 0));
+    std::function<void(frmInOut &)> runEntryWindow;
+};
+
+// What the test keeps of the program: the lines, the stock, the last numbers and the view state.
+struct Model
+{
+    QList<Posted> lines;
+    // The cost layers of each goods in the order they came in: quantity and unit price in cents. A
+    // stock-out takes them oldest first, or newest first under the other method.
+    std::map<int, std::deque<std::pair<int, qint64>>> layers;
+    bool newestFirst = false;
+    std::map<std::pair<int, QString>, int> stock;   // (goods, location) -> quantity
+    int lastNumber[2] = {0, 0};
+    int kind = 0;          // the record view's kind
+    int step = 1;          // period kind 0 year .. 3 day
+    QDateTime start;
+    bool all = false;
+    int summary = 0;
+    int weekStart = 1;     // the old run time's weekday the week begins on, 1 Sunday .. 7 Saturday
+
+    static int vbWeekday(const QDate &d) { return d.dayOfWeek() % 7 + 1; }
+    // Period starts with the year and month beginning on the 1st and the day at midnight.
+    QDateTime periodStart(int k, const QDateTime &t) const
+    {
+        const QDate d = t.date();
+        switch (k) {
+        case 0: return QDateTime(QDate(d.year(), 1, 1), QTime(0, 0));
+        case 1: return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0));
+        case 2: return QDateTime(d.addDays(-((vbWeekday(d) - weekStart + 7) % 7)), QTime(0, 0));
+        default: return QDateTime(d, QTime(0, 0));
+        }
+    }
+    static QDateTime moved(int k, const QDateTime &t, int n)
+    {
+        switch (k) {
+        case 0: return QDateTime(t.date().addYears(n), t.time());
+        case 1: return QDateTime(t.date().addMonths(n), t.time());
+        case 2: return QDateTime(t.date().addDays(7 * n), t.time());
+        default: return QDateTime(t.date().addDays(n), t.time());
+        }
+    }
+    QDateTime end() const { return moved(step, start, 1); }
+    bool shows(const Posted &p) const
+    {
+        // A line posted at the first moment of the next period belongs to that period only.
+        return p.kind == kind && (all || (p.time >= start && p.time < end()));
+    }
+
+    QString title(const QDateTime &present) const
+    {
+        static const char *const bases[] = {"记录", "类别汇总表", "名称汇总表", "型号汇总表"};
+        const QString t = QString::fromUtf8(kind == 0 ? "入库登记" : "出库登记") + QString::fromUtf8(bases[summary]);
+        if (all)
+            return QStringLiteral("全部") + t;
+        const QDateTime s = periodStart(step, present);
+        int n = 0;
+        switch (step) {
+        case 0: n = start.date().year() - s.date().year(); break;
+        case 1: n = 12 * (start.date().year() - s.date().year()) + start.date().month() - s.date().month(); break;
+        case 2: n = int(s.date().daysTo(start.date()) / 7); break;
+        default: n = int(s.date().daysTo(start.date())); break;
+        }
+        if (step == 3) {
+            if (n >= -1 && n <= 1)
+                return QString::fromUtf8(n < 0 ? "昨天" : n == 0 ? "今天" : "明天") + t;
+            return start.toString(QStringLiteral("yyyy年MM月dd日")) + t;
+        }
+        static const char *const units[] = {"年", "月", "周"};
+        if (n >= -1 && n <= 1)
+            return QString::fromUtf8(n < 0 ? "上" : n == 0 ? "本" : "下") + QString::fromUtf8(units[step]) + t;
+        switch (step) {
+        case 0: return start.toString(QStringLiteral("yyyy年")) + t;
+        case 1: return start.toString(QStringLiteral("yyyy年M月")) + t;
+        default:
+            return start.toString(QStringLiteral("yyyy年M月d日")) + QStringLiteral("至")
+                   + start.addDays(6).toString(QStringLiteral("yyyy年M月d日")) + t;
+        }
+    }
+
+    // The rows the record view shows and their money.
+    std::pair<int, qint64> recordTotals() const
+    {
+        QSet<QString> groups;
+        int rows = 0;
+        qint64 cents = 0;
+        for (const Posted &p : lines)
+            if (shows(p)) {
+                ++rows;
+                cents += p.cents;
+                const Goods &g = kGoods[p.goods];
+                const QString cat = QString::fromUtf8(g.category), name = QString::fromUtf8(g.name);
+                groups << (summary == 1 ? cat : summary == 2 ? cat + u'|' + name : cat + u'|' + name + u'|' + QString::fromUtf8(g.model));
+            }
+        return {summary == 0 ? rows : int(groups.size()), cents};
+    }
+    // Takes quantity of goods out of its layers; the cost in cents.
+    qint64 takeOut(int goods, int quantity)
+    {
+        qint64 cost = 0;
+        std::deque<std::pair<int, qint64>> &l = layers[goods];
+        while (quantity > 0 && !l.empty()) {
+            std::pair<int, qint64> &layer = newestFirst ? l.back() : l.front();
+            const int taken = std::min(quantity, layer.first);
+            cost += taken * layer.second;
+            quantity -= taken;
+            layer.first -= taken;
+            if (layer.first == 0) {
+                if (newestFirst)
+                    l.pop_back();
+                else
+                    l.pop_front();
+            }
+        }
+        return cost;
+    }
+
+    QString recordPanel() const
+    {
+        const auto [n, cents] = recordTotals();
+        return QString::fromUtf8(kind == 0 ? "入库" : "出库") + QString::number(n)
+               + (summary == 0 ? QStringLiteral("次") : QStringLiteral("类")) + QStringLiteral(" 总额:") + money(cents)
+               + QStringLiteral("元");
+    }
+};
+
+} // namespace
+
+TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
+{
+    const unsigned seed = GetParam().seed;
+    std::cout << "[ random order seed " << seed << ", cost method " << GetParam().costMode << " ]" << std::endl;
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](unsigned n) { return int(rng() % n); };
+
+    Model model;
+    model.newestFirst = GetParam().costMode == 1;
+    model.weekStart = workspace().settings.WDivider;
+    ASSERT_EQ(workspace().settings.MDivider, 1);
+    ASSERT_EQ(workspace().settings.DDivider, 1);
+    // The program starts on the current period of its stored kind; the month is chosen as a user does.
+    if (workspace().view.TimeStep == 1)
+        click(QStringLiteral("mnuTimeRange_0"));
+    click(QStringLiteral("mnuTimeRange_1"));
+    click(QStringLiteral("mnuSubSearch_3"));
+    model.start = model.periodStart(1, now);
+    const QDateTime firstClock = now;
+    // The title is worked out when the record view loads; the clock moving on does not retitle it.
+    QDateTime loadedAt = now;
+
+    QStringList trail;   // the steps so far, shown with a failure
+    for (int stepNo = 0; stepNo < 260; ++stepNo) {
+        const int op = pick(100);
+        QString did;
+        if (op < 34) {
+            // A stock-in through the engine.
+            const int g = pick(4), quantity = 1 + pick(5);
+            const QString location = QString::fromUtf8(kLocations[pick(2)]);
+            const char *price = kPrices[pick(4)];
+            QStringList texts, values;
+            lineOf(g, location, model.lastNumber[0] + 1, quantity, price, texts, values);
+            QString last = QString::number(model.lastNumber[0]);
+            did = QStringLiteral("in %1 %2x%3@%4").arg(QString::fromUtf8(kGoods[g].code), location).arg(quantity).arg(QString::fromUtf8(price));
+            ASSERT_EQ(postByEngine(0, texts, values, last), 0) << did.toStdString() << ui.lastMessage().toStdString();
+            ++model.lastNumber[0];
+            model.lines << Posted{0, g, centsOf(price, quantity), now};
+            model.stock[{g, location}] += quantity;
+            model.layers[g].push_back({quantity, centsOf(price, 1)});
+        } else if (op < 50) {
+            // A stock-out through the engine; one in four asks for more than the location holds.
+            const int g = pick(4);
+            const QString location = QString::fromUtf8(kLocations[pick(2)]);
+            const int held = model.stock.count({g, location}) ? model.stock[{g, location}] : 0;
+            const bool tooMuch = held == 0 || pick(4) == 0;
+            const int quantity = tooMuch ? held + 1 + pick(3) : 1 + pick(unsigned(held));
+            const char *price = kPrices[pick(4)];
+            QStringList texts, values;
+            lineOf(g, location, model.lastNumber[1] + 1, quantity, price, texts, values);
+            QString last = QString::number(model.lastNumber[1]);
+            did = QStringLiteral("out %1 %2x%3@%4").arg(QString::fromUtf8(kGoods[g].code), location).arg(quantity).arg(QString::fromUtf8(price));
+            ui.clear();
+            const int result = postByEngine(1, texts, values, last);
+            if (tooMuch) {
+                ASSERT_NE(result, 0) << did.toStdString();
+                ASSERT_FALSE(ui.messages.isEmpty()) << did.toStdString();
+            } else {
+                ASSERT_EQ(result, 0) << did.toStdString() << ui.lastMessage().toStdString();
+                ++model.lastNumber[1];
+                // Without a sales price of its own the line goes out at the cost of the layers it takes.
+                model.lines << Posted{1, g, model.takeOut(g, quantity), now};
+                model.stock[{g, location}] -= quantity;
+            }
+        } else if (op < 58) {
+            // A stock-in typed into the entry window; one in four has a quantity that is no number.
+            const int g = pick(4), quantity = 1 + pick(5);
+            const QString location = QString::fromUtf8(kLocations[pick(2)]);
+            const char *price = kPrices[pick(4)];
+            const bool garbled = pick(4) == 0;
+            did = QStringLiteral("typed in %1 %2x%3@%4%5").arg(QString::fromUtf8(kGoods[g].code), location).arg(quantity)
+                      .arg(QString::fromUtf8(price), garbled ? QStringLiteral(" garbled") : QString());
+            QString proposed;
+            runEntryWindow = [&](frmInOut &entry) {
+                proposed = entry.txtGoodInf[0]->text();
+                for (int i = 0; i < 7; ++i) {
+                    const QString text = i == 0 ? QString::fromUtf8(kGoods[g].category)
+                                         : i == 1 ? QString::fromUtf8(kGoods[g].name)
+                                         : i == 2 ? QString::fromUtf8(kGoods[g].model)
+                                         : i == 3 ? location
+                                         : i == 4 ? QStringLiteral("个")
+                                         : i == 5 ? QStringLiteral("Li")
+                                                  : QStringLiteral("Hua");
+                    entry.cmbGoodInf[i]->setEditText(text);
+                }
+                entry.txtGoodInf[1]->setText(garbled ? QStringLiteral("1x") : QString::number(quantity));
+                entry.txtGoodInf[2]->setText(QString::fromUtf8(price));
+                QTest::mouseClick(entry.cmdCommand[2], Qt::LeftButton);
+                if (entry.isVisible())
+                    QTest::mouseClick(entry.cmdCommand[3], Qt::LeftButton);
+            };
+            ui.clear();
+            const QDateTime openedAt = now;
+            click(QStringLiteral("mnuSubOperate_0"));
+            runEntryWindow = nullptr;
+            // The launcher brings the record view to stock-in records out of summary mode.
+            if (model.kind != 0 || model.summary != 0)
+                loadedAt = openedAt;
+            model.kind = 0;
+            model.summary = 0;
+            ASSERT_EQ(proposed.toInt(), model.lastNumber[0] + 1) << did.toStdString() << " proposed " << proposed.toStdString();
+            if (garbled) {
+                ASSERT_FALSE(ui.messages.isEmpty()) << did.toStdString();
+            } else {
+                ASSERT_TRUE(ui.messages.isEmpty()) << did.toStdString() << ui.lastMessage().toStdString();
+                ++model.lastNumber[0];
+                model.lines << Posted{0, g, centsOf(price, quantity), now};
+                model.stock[{g, location}] += quantity;
+                model.layers[g].push_back({quantity, centsOf(price, 1)});
+            }
+        } else if (op < 68) {
+            // The clock moves on: an hour, a day, to the last second of the month or to the first of the next.
+            switch (pick(4)) {
+            case 0: now = now.addSecs(3600); break;
+            case 1: now = now.addDays(1 + pick(3)); break;
+            case 2: {
+                const QDate d = now.date();
+                now = QDateTime(QDate(d.year(), d.month(), d.daysInMonth()), QTime(23, 59, 59));
+                break;
+            }
+            default: {
+                const QDate d = now.date().addMonths(1);
+                now = QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0));
+                break;
+            }
+            }
+            did = QStringLiteral("clock ") + now.toString(Qt::ISODate);
+        } else if (op < 70) {
+            // The clock set back before the program started: the posting is refused and leaves nothing.
+            const QDateTime kept = now;
+            now = firstClock.addDays(-1);
+            QStringList texts, values;
+            lineOf(0, QStringLiteral("W1"), model.lastNumber[0] + 1, 1, "2", texts, values);
+            QString last = QString::number(model.lastNumber[0]);
+            ui.clear();
+            ui.answer(MsgAnswer::Cancel);
+            did = QStringLiteral("in with the clock set back");
+            ASSERT_NE(postByEngine(0, texts, values, last), 0) << did.toStdString();
+            now = kept;
+        } else {
+            // A view command from the menus.
+            static const char *const commands[] = {"mnuSubSearch_0", "mnuSubSearch_1", "mnuSubSearch_3", "mnuTimeRange_0",
+                                                   "mnuTimeRange_1", "mnuTimeRange_2", "mnuTimeRange_3", "mnuViewAll",
+                                                   "mnuDir_0",       "mnuDir_1",       "mnuSubSum_0",    "mnuSubSum_1",
+                                                   "mnuSubSum_2",    "mnuNoneSum",     "mnuViewRefresh"};
+            const QString c = QString::fromUtf8(commands[pick(15)]);
+            // Period commands are disabled while every period shows.
+            if (model.all && (c.startsWith(QStringLiteral("mnuSubSearch")) || c.startsWith(QStringLiteral("mnuTimeRange"))))
+                continue;
+            did = c;
+            click(c);
+            const int i = c.back().digitValue();
+            const bool reloads = c.startsWith(QStringLiteral("mnuSubSearch_")) || c == QStringLiteral("mnuViewAll")
+                                 || c == QStringLiteral("mnuViewRefresh")
+                                 || (c.startsWith(QStringLiteral("mnuTimeRange_")) && i != model.step)
+                                 || (c.startsWith(QStringLiteral("mnuDir_")) && i != model.kind)
+                                 || (c.startsWith(QStringLiteral("mnuSubSum_")) && i + 1 != model.summary)
+                                 || (c == QStringLiteral("mnuNoneSum") && model.summary != 0);
+            if (reloads)
+                loadedAt = now;
+            if (c.startsWith(QStringLiteral("mnuSubSearch_")))
+                model.start = i == 0 ? Model::moved(model.step, model.start, -1)
+                              : i == 1 ? Model::moved(model.step, model.start, 1)
+                                       : model.periodStart(model.step, now);
+            else if (c.startsWith(QStringLiteral("mnuTimeRange_")) && i != model.step) {
+                model.start = model.periodStart(i, model.start);
+                model.step = i;
+            } else if (c == QStringLiteral("mnuViewAll"))
+                model.all = !model.all;
+            else if (c.startsWith(QStringLiteral("mnuDir_")))
+                model.kind = i;
+            else if (c.startsWith(QStringLiteral("mnuSubSum_")))
+                model.summary = i + 1;
+            else if (c == QStringLiteral("mnuNoneSum"))
+                model.summary = 0;
+        }
+        trail << did;
+        SCOPED_TRACE(QStringLiteral("seed %1, step %2 (%3); the last steps: %4")
+                         .arg(seed).arg(stepNo).arg(did, trail.mid(std::max(0, int(trail.size()) - 8)).join(QStringLiteral(", ")))
+                         .toStdString());
+
+        // The record view: its title, rows and totals as worked out by hand.
+        // A posting that reads the record view again titles it anew.
+        if (window->lblTitle(0)->text() != model.title(loadedAt) && window->lblTitle(0)->text() == model.title(now))
+            loadedAt = now;
+        ASSERT_EQ(window->lblTitle(0)->text().toStdString(), model.title(loadedAt).toStdString());
+        QueryTableModel *records = window->Data(0)->model();
+        records->fetchAll();
+        ASSERT_EQ(records->rowCount(), model.recordTotals().first);
+        ASSERT_EQ(window->statusPanel(3)->text().toStdString(), model.recordPanel().toStdString());
+
+        // The stock of every goods at every location, in the stock view and in the cost layers.
+        QueryTableModel *stock = window->Data(1)->model();
+        stock->fetchAll();
+        std::map<std::pair<int, QString>, int> shown;
+        for (int row = 0; model.summary == 0 && row < stock->rowCount(); ++row) {
+            const QString code = stock->value(row, QStringLiteral("货品编码")).toString();
+            int g = 0;
+            while (g < 4 && QString::fromUtf8(kGoods[g].code) != code)
+                ++g;
+            ASSERT_LT(g, 4) << code.toStdString();
+            shown[{g, stock->value(row, QStringLiteral("货位")).toString()}] += stock->value(row, QStringLiteral("数量")).toInt();
+        }
+        std::map<int, int> perGoods;
+        for (const auto &[at, quantity] : model.stock) {
+            perGoods[at.first] += quantity;
+            if (model.summary == 0) {
+                ASSERT_EQ(shown.count(at) ? shown[at] : 0, quantity) << kGoods[at.first].code << ' ' << at.second.toStdString();
+            }
+        }
+        for (const auto &[at, quantity] : shown)
+            ASSERT_EQ(model.stock.count(at) ? model.stock.at(at) : 0, quantity) << kGoods[at.first].code;
+        for (int g = 0; g < 4; ++g) {
+            const double layered = data().scalar(QStringLiteral("SELECT COALESCE(SUM(数量), 0) FROM 库存序列表 WHERE ID=?"), {g + 1}).toDouble();
+            const double held = data().scalar(QStringLiteral("SELECT COALESCE(SUM(数量), 0) FROM 当前库存表 WHERE ID=?"), {g + 1}).toDouble();
+            ASSERT_EQ(held, perGoods[g]) << kGoods[g].code;
+            ASSERT_EQ(layered, perGoods[g]) << kGoods[g].code;
+            QStringList stored, kept;
+            QSqlQuery q = data().exec(QStringLiteral("SELECT 数量, 单价 FROM 库存序列表 WHERE ID=? AND 数量<>0 ORDER BY 时标, rowid"), {g + 1});
+            while (q.next())
+                stored << QStringLiteral("%1@%2").arg(q.value(0).toDouble()).arg(q.value(1).toDouble());
+            for (const auto &[quantity, cents] : model.layers[g])
+                kept << QStringLiteral("%1@%2").arg(double(quantity)).arg(double(cents) / 100);
+            ASSERT_EQ(stored.join(u' ').toStdString(), kept.join(u' ').toStdString()) << kGoods[g].code;
+        }
+        // Every number posted once, without gaps.
+        for (int k = 0; k < 2; ++k) {
+            const QString table = k == 0 ? QStringLiteral("入库记录表") : QStringLiteral("出库记录表");
+            const QString column = k == 0 ? QStringLiteral("入库单号") : QStringLiteral("出库单号");
+            ASSERT_EQ(data().scalar(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2").arg(column, table)).toInt(), model.lastNumber[k]);
+            ASSERT_EQ(data().scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(column, table)).toInt(), model.lastNumber[k]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, MainwinRandomOrder,
+                         ::testing::Values(Run{20271230u, 0}, Run{20280229u, 1}, Run{7u, 0}),
+                         [](const ::testing::TestParamInfo<Run> &info) {
+                             return "Seed" + std::to_string(info.param.seed) + (info.param.costMode ? "Lifo" : "Fifo");
+                         });
