@@ -1,10 +1,11 @@
 // The running program driven through a few hundred steps in an order nobody planned: documents posted
 // through the posting engine the entry window calls and, for a share of them, typed into the entry
-// window; stock-outs larger than the stock and quantities that are no number; the clock moving on
+// window; transfers, stock-outs and moves larger than the stock and quantities that are no number; the clock moving on
 // across month, year and leap-day ends, and once set back; the period, kind, summary and refresh
 // commands clicked in the menus. After every step what the main window shows is held against a model
 // the test keeps itself: the record view's rows, title and totals of the period as worked out by hand,
-// the stock of every goods at every location, the cost layers of every goods, and the number the entry
+// the stock of every goods at every location, the cost layers of every goods and the layer view's
+// totals, and the number the entry
 // window proposes. The order comes from a printed seed; a failure is replayed from it.
 #include "MenuDriver.h"
 
@@ -168,7 +169,8 @@ struct Model
     std::map<int, std::deque<std::pair<int, qint64>>> layers;
     bool newestFirst = false;
     std::map<std::pair<int, QString>, int> stock;   // (goods, location) -> quantity
-    int lastNumber[2] = {0, 0};
+    int lastNumber[3] = {0, 0, 0};
+    int stockKind = 0;     // the stock view: 0 the stock, 1 the cost layers
     int kind = 0;          // the record view's kind
     int step = 1;          // period kind 0 year .. 3 day
     QDateTime start;
@@ -207,7 +209,8 @@ struct Model
     QString title(const QDateTime &present) const
     {
         static const char *const bases[] = {"记录", "类别汇总表", "名称汇总表", "型号汇总表"};
-        const QString t = QString::fromUtf8(kind == 0 ? "入库登记" : "出库登记") + QString::fromUtf8(bases[summary]);
+        static const char *const kinds[] = {"入库登记", "出库登记", "调拨登记"};
+        const QString t = QString::fromUtf8(kinds[kind]) + QString::fromUtf8(bases[summary]);
         if (all)
             return QStringLiteral("全部") + t;
         const QDateTime s = periodStart(step, present);
@@ -275,9 +278,29 @@ struct Model
     QString recordPanel() const
     {
         const auto [n, cents] = recordTotals();
-        return QString::fromUtf8(kind == 0 ? "入库" : "出库") + QString::number(n)
-               + (summary == 0 ? QStringLiteral("次") : QStringLiteral("类")) + QStringLiteral(" 总额:") + money(cents)
-               + QStringLiteral("元");
+        static const char *const words[] = {"入库", "出库", "调拨"};
+        const QString counted = QString::fromUtf8(words[kind]) + QString::number(n) + (summary == 0 ? QStringLiteral("次") : QStringLiteral("类"));
+        // Transfers carry no money.
+        return kind == 2 ? counted : counted + QStringLiteral(" 总额:") + money(cents) + QStringLiteral("元");
+    }
+    // The stock view of the cost layers: how many layers hold stock (goods or groups in summary) and
+    // what they are worth.
+    QString layerPanel() const
+    {
+        QSet<QString> groups;
+        int n = 0;
+        qint64 cents = 0;
+        for (const auto &[goods, list] : layers)
+            for (const auto &[quantity, price] : list) {
+                ++n;
+                cents += quantity * price;
+                const Goods &g = kGoods[goods];
+                const QString cat = QString::fromUtf8(g.category), name = QString::fromUtf8(g.name);
+                groups << (summary == 1 ? cat : summary == 2 ? cat + u'|' + name : cat + u'|' + name + u'|' + QString::fromUtf8(g.model));
+            }
+        if (summary == 0)
+            return QStringLiteral("入库序列%1项 总额:").arg(n) + money(cents) + QStringLiteral("元");
+        return QStringLiteral("入库货品%1种 总额:").arg(groups.size()) + money(cents) + QStringLiteral("元");
     }
 };
 
@@ -347,7 +370,31 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
                 model.lines << Posted{1, g, model.takeOut(g, quantity), now};
                 model.stock[{g, location}] -= quantity;
             }
-        } else if (op < 58) {
+        } else if (op < 56) {
+            // A transfer through the engine to the other location; one in four moves more than lies there.
+            const int g = pick(4), from = pick(2);
+            const QString location = QString::fromUtf8(kLocations[from]), destination = QString::fromUtf8(kLocations[1 - from]);
+            const int held = model.stock.count({g, location}) ? model.stock[{g, location}] : 0;
+            const bool tooMuch = held == 0 || pick(4) == 0;
+            const int quantity = tooMuch ? held + 1 + pick(3) : 1 + pick(unsigned(held));
+            QStringList texts, values;
+            lineOf(g, location, model.lastNumber[2] + 1, quantity, "0", texts, values);
+            texts[6] = destination;
+            QString last = QString::number(model.lastNumber[2]);
+            did = QStringLiteral("move %1 %2>%3 x%4").arg(QString::fromUtf8(kGoods[g].code), location, destination).arg(quantity);
+            ui.clear();
+            const int result = postByEngine(2, texts, values, last);
+            if (tooMuch) {
+                ASSERT_NE(result, 0) << did.toStdString();
+                ASSERT_FALSE(ui.messages.isEmpty()) << did.toStdString();
+            } else {
+                ASSERT_EQ(result, 0) << did.toStdString() << ui.lastMessage().toStdString();
+                ++model.lastNumber[2];
+                model.lines << Posted{2, g, 0, now};
+                model.stock[{g, location}] -= quantity;
+                model.stock[{g, destination}] += quantity;
+            }
+        } else if (op < 62) {
             // A stock-in typed into the entry window; one in four has a quantity that is no number.
             const int g = pick(4), quantity = 1 + pick(5);
             const QString location = QString::fromUtf8(kLocations[pick(2)]);
@@ -393,7 +440,7 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
                 model.stock[{g, location}] += quantity;
                 model.layers[g].push_back({quantity, centsOf(price, 1)});
             }
-        } else if (op < 68) {
+        } else if (op < 70) {
             // The clock moves on: an hour, a day, to the last second of the month or to the first of the next.
             switch (pick(4)) {
             case 0: now = now.addSecs(3600); break;
@@ -410,7 +457,7 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
             }
             }
             did = QStringLiteral("clock ") + now.toString(Qt::ISODate);
-        } else if (op < 70) {
+        } else if (op < 72) {
             // The clock set back before the program started: the posting is refused and leaves nothing.
             const QDateTime kept = now;
             now = firstClock.addDays(-1);
@@ -427,8 +474,9 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
             static const char *const commands[] = {"mnuSubSearch_0", "mnuSubSearch_1", "mnuSubSearch_3", "mnuTimeRange_0",
                                                    "mnuTimeRange_1", "mnuTimeRange_2", "mnuTimeRange_3", "mnuViewAll",
                                                    "mnuDir_0",       "mnuDir_1",       "mnuSubSum_0",    "mnuSubSum_1",
-                                                   "mnuSubSum_2",    "mnuNoneSum",     "mnuViewRefresh"};
-            const QString c = QString::fromUtf8(commands[pick(15)]);
+                                                   "mnuSubSum_2",    "mnuNoneSum",     "mnuViewRefresh", "mnuDir_2",
+                                                   "mnuCheck_0",     "mnuCheck_1"};
+            const QString c = QString::fromUtf8(commands[pick(18)]);
             // Period commands are disabled while every period shows.
             if (model.all && (c.startsWith(QStringLiteral("mnuSubSearch")) || c.startsWith(QStringLiteral("mnuTimeRange"))))
                 continue;
@@ -454,6 +502,8 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
                 model.all = !model.all;
             else if (c.startsWith(QStringLiteral("mnuDir_")))
                 model.kind = i;
+            else if (c.startsWith(QStringLiteral("mnuCheck_")))
+                model.stockKind = i;
             else if (c.startsWith(QStringLiteral("mnuSubSum_")))
                 model.summary = i + 1;
             else if (c == QStringLiteral("mnuNoneSum"))
@@ -478,7 +528,7 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
         QueryTableModel *stock = window->Data(1)->model();
         stock->fetchAll();
         std::map<std::pair<int, QString>, int> shown;
-        for (int row = 0; model.summary == 0 && row < stock->rowCount(); ++row) {
+        for (int row = 0; model.summary == 0 && model.stockKind == 0 && row < stock->rowCount(); ++row) {
             const QString code = stock->value(row, QStringLiteral("货品编码")).toString();
             int g = 0;
             while (g < 4 && QString::fromUtf8(kGoods[g].code) != code)
@@ -489,7 +539,7 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
         std::map<int, int> perGoods;
         for (const auto &[at, quantity] : model.stock) {
             perGoods[at.first] += quantity;
-            if (model.summary == 0) {
+            if (model.summary == 0 && model.stockKind == 0) {
                 ASSERT_EQ(shown.count(at) ? shown[at] : 0, quantity) << kGoods[at.first].code << ' ' << at.second.toStdString();
             }
         }
@@ -508,10 +558,14 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
                 kept << QStringLiteral("%1@%2").arg(double(quantity)).arg(double(cents) / 100);
             ASSERT_EQ(stored.join(u' ').toStdString(), kept.join(u' ').toStdString()) << kGoods[g].code;
         }
+        if (model.stockKind == 1) {
+            ASSERT_EQ(window->statusPanel(4)->text().toStdString(), model.layerPanel().toStdString());
+        }
         // Every number posted once, without gaps.
-        for (int k = 0; k < 2; ++k) {
-            const QString table = k == 0 ? QStringLiteral("入库记录表") : QStringLiteral("出库记录表");
-            const QString column = k == 0 ? QStringLiteral("入库单号") : QStringLiteral("出库单号");
+        for (int k = 0; k < 3; ++k) {
+            static const char *const tables[] = {"入库记录表", "出库记录表", "调拨记录表"};
+            static const char *const columns[] = {"入库单号", "出库单号", "调拨单号"};
+            const QString table = QString::fromUtf8(tables[k]), column = QString::fromUtf8(columns[k]);
             ASSERT_EQ(data().scalar(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2").arg(column, table)).toInt(), model.lastNumber[k]);
             ASSERT_EQ(data().scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(column, table)).toInt(), model.lastNumber[k]);
         }
