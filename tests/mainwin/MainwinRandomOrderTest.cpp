@@ -1,12 +1,12 @@
 // The running program driven through a few hundred steps in an order nobody planned: documents posted
 // through the posting engine the entry window calls and, for a share of them, typed into the entry
-// window; transfers, stock-outs and moves larger than the stock and quantities that are no number; the clock moving on
-// across month, year and leap-day ends, and once set back; the period, kind, summary and refresh
-// commands clicked in the menus. After every step what the main window shows is held against a model
-// the test keeps itself: the record view's rows, title and totals of the period as worked out by hand,
-// the stock of every goods at every location, the cost layers of every goods and the layer view's
-// totals, and the number the entry
-// window proposes. The order comes from a printed seed; a failure is replayed from it.
+// window; transfers, and stock-outs and moves larger than the stock; quantities that are no number;
+// the clock moving on across month, year and leap-day ends, and once set back; the period, kind,
+// summary, stock-view and refresh commands clicked in the menus. After every step what the main window
+// shows is held against a model the test keeps itself: the record view's rows, title and totals of the
+// period as worked out by hand, the stock of every goods at every location, the cost layers of every
+// goods and the layer view's totals, and the number the entry window proposes. The order comes from a
+// printed seed; a failure is replayed from it.
 #include "MenuDriver.h"
 
 #include "entry/EntryContext.h"
