@@ -2,13 +2,15 @@
 // through the posting engine the entry window calls and, for a share of them, typed into the entry
 // window; transfers, and stock-outs and moves larger than the stock; quantities that are no number;
 // the clock moving on across month, year and leap-day ends, and once set back; the period, kind,
-// summary, stock-view and refresh commands clicked in the menus. After every step what the main window
+// summary, stock-view and refresh commands clicked in the menus, the user-defined period among them,
+// with dates typed into the date dialogs (a start after the end too) or the dialog cancelled. After every step what the main window
 // shows is held against a model the test keeps itself: the record view's rows, title and totals of the
 // period as worked out by hand, the stock of every goods at every location, the cost layers of every
 // goods and the layer view's totals, and the number the entry window proposes. The order comes from a
 // printed seed; a failure is replayed from it.
 #include "MenuDriver.h"
 
+#include "core/frmSearch.h"
 #include "entry/EntryContext.h"
 #include "entry/frmInOut.h"
 #include "entry/ui/EntryWindows.h"
@@ -38,6 +40,7 @@
 #include <deque>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 
 using namespace kv;
@@ -160,6 +163,36 @@ protected:
     std::function<void(frmInOut &)> runEntryWindow;
 };
 
+// The dates typed into the date dialogs one command asks, in the boxes the period kind leaves open,
+// or 取消 for the first of them.
+struct DateAnswers
+{
+    QList<QDateTime> dates;
+    int open;
+    bool cancelled;
+};
+
+void answerDates(std::shared_ptr<const DateAnswers> answers, int d)
+{
+    whenModal<frmSearch>([answers, d](frmSearch &dialog) {
+        if (answers->cancelled) {
+            QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+            return;
+        }
+        const QDateTime t = answers->dates.at(d);
+        const QStringList boxes{QString::number(t.date().year()), QString::number(t.date().month()),
+                                QString::number(t.date().day()), t.toString(QStringLiteral("HH:mm"))};
+        for (int b = 0; b < answers->open; ++b) {
+            dialog.txtSearch[b]->setFocus();
+            dialog.txtSearch[b]->selectAll();
+            QTest::keyClicks(dialog.txtSearch[b], boxes.at(b));
+        }
+        if (d + 1 < answers->dates.size())
+            answerDates(answers, d + 1);
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    });
+}
+
 // What the test keeps of the program: the lines, the stock, the last numbers and the view state.
 struct Model
 {
@@ -184,6 +217,7 @@ struct Model
     {
         const QDate d = t.date();
         switch (k) {
+        case 4: return t;
         case 0: return QDateTime(QDate(d.year(), 1, 1), QTime(0, 0));
         case 1: return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0));
         case 2: return QDateTime(d.addDays(-((vbWeekday(d) - weekStart + 7) % 7)), QTime(0, 0));
@@ -193,13 +227,15 @@ struct Model
     static QDateTime moved(int k, const QDateTime &t, int n)
     {
         switch (k) {
+        case 4: return t;
         case 0: return QDateTime(t.date().addYears(n), t.time());
         case 1: return QDateTime(t.date().addMonths(n), t.time());
         case 2: return QDateTime(t.date().addDays(7 * n), t.time());
         default: return QDateTime(t.date().addDays(n), t.time());
         }
     }
-    QDateTime end() const { return moved(step, start, 1); }
+    QDateTime userEnd;     // the end of a user-defined period (step 4)
+    QDateTime end() const { return step == 4 ? userEnd : moved(step, start, 1); }
     bool shows(const Posted &p) const
     {
         // A line posted at the first moment of the next period belongs to that period only.
@@ -213,6 +249,10 @@ struct Model
         const QString t = QString::fromUtf8(kinds[kind]) + QString::fromUtf8(bases[summary]);
         if (all)
             return QStringLiteral("全部") + t;
+        if (step == 4) {
+            const QString form = QStringLiteral("yyyy年M月d日H:mm");
+            return start.toString(form) + QStringLiteral("至") + userEnd.toString(form) + t;
+        }
         const QDateTime s = periodStart(step, present);
         int n = 0;
         switch (step) {
@@ -475,14 +515,45 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
                                                    "mnuTimeRange_1", "mnuTimeRange_2", "mnuTimeRange_3", "mnuViewAll",
                                                    "mnuDir_0",       "mnuDir_1",       "mnuSubSum_0",    "mnuSubSum_1",
                                                    "mnuSubSum_2",    "mnuNoneSum",     "mnuViewRefresh", "mnuDir_2",
-                                                   "mnuCheck_0",     "mnuCheck_1"};
-            const QString c = QString::fromUtf8(commands[pick(18)]);
+                                                   "mnuCheck_0",     "mnuCheck_1",     "mnuSubSearch_2", "mnuTimeRange_4"};
+            const QString c = QString::fromUtf8(commands[pick(20)]);
             // Period commands are disabled while every period shows.
             if (model.all && (c.startsWith(QStringLiteral("mnuSubSearch")) || c.startsWith(QStringLiteral("mnuTimeRange"))))
                 continue;
             did = c;
-            click(c);
             const int i = c.back().digitValue();
+            // The dates the period commands ask for: under a user-defined period every command but
+            // 快速检索 asks one, 快速检索 asks the start and then the end; under the other kinds only
+            // 快速检索 asks, for a date moved to the start of its period. One answer in six is 取消.
+            QList<QDateTime> asked;
+            const int dialogs = !c.startsWith(QStringLiteral("mnuSubSearch_")) ? 0
+                                : model.step == 4 ? (i == 2 ? 2 : 1)
+                                                  : (i == 2 ? 1 : 0);
+            const bool cancelled = dialogs > 0 && pick(6) == 0;
+            for (int d = 0; d < dialogs; ++d)
+                asked << QDateTime(QDate(2027, 12, 1).addDays(pick(130)),
+                                   QTime(model.step == 4 ? pick(24) : 0, model.step == 4 ? 15 * pick(4) : 0));
+            for (const QDateTime &t : asked)
+                did += u' ' + t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            if (cancelled)
+                did += QStringLiteral(" 取消");
+            if (dialogs > 0) {
+                // Only the boxes the period kind leaves open are typed.
+                const int open = model.step == 4 ? 4 : model.step == 0 ? 1 : model.step == 1 ? 2 : 3;
+                answerDates(std::make_shared<const DateAnswers>(DateAnswers{asked, open, cancelled}), 0);
+            }
+            click(c);
+            ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << did.toStdString();
+            if (cancelled) {
+                trail << did;
+                continue;
+            }
+            // A date typed in the boxes of the kind: the finer boxes keep what the dialog showed,
+            // and the date moves to the start of its period.
+            const auto entered = [&](int d) {
+                const QDateTime t = asked.at(d);
+                return model.step == 4 ? t : model.periodStart(model.step, QDateTime(t.date(), QTime(0, 0)));
+            };
             const bool reloads = c.startsWith(QStringLiteral("mnuSubSearch_")) || c == QStringLiteral("mnuViewAll")
                                  || c == QStringLiteral("mnuViewRefresh")
                                  || (c.startsWith(QStringLiteral("mnuTimeRange_")) && i != model.step)
@@ -491,11 +562,25 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
                                  || (c == QStringLiteral("mnuNoneSum") && model.summary != 0);
             if (reloads)
                 loadedAt = now;
-            if (c.startsWith(QStringLiteral("mnuSubSearch_")))
+            if (c.startsWith(QStringLiteral("mnuSubSearch_")) && model.step == 4) {
+                const QDateTime oldStart = model.start, oldEnd = model.userEnd;
+                switch (i) {
+                case 0: model.userEnd = oldStart; model.start = entered(0); break;
+                case 1: model.start = oldEnd; model.userEnd = entered(0).addDays(1); break;
+                case 2: model.start = entered(0); model.userEnd = entered(1); break;
+                default: model.start = entered(0); model.userEnd = now; break;
+                }
+                if (model.start > model.userEnd)
+                    std::swap(model.start, model.userEnd);
+            } else if (c.startsWith(QStringLiteral("mnuSubSearch_")))
                 model.start = i == 0 ? Model::moved(model.step, model.start, -1)
                               : i == 1 ? Model::moved(model.step, model.start, 1)
+                              : i == 2 ? entered(0)
                                        : model.periodStart(model.step, now);
             else if (c.startsWith(QStringLiteral("mnuTimeRange_")) && i != model.step) {
+                // The user-defined period takes the start and end of the period it leaves.
+                if (i == 4)
+                    model.userEnd = model.end();
                 model.start = model.periodStart(i, model.start);
                 model.step = i;
             } else if (c == QStringLiteral("mnuViewAll"))
