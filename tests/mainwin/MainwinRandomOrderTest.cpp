@@ -90,7 +90,9 @@ struct Run
     int costMode;
 };
 
-class MainwinRandomOrder : public ProgramFixture, public ::testing::WithParamInterface<Run>
+// The running program on a set of four goods, a handler and a partner, with the costing method given,
+// on the test's clock.
+class MainwinProgramRun : public ProgramFixture
 {
 protected:
     void SetUp() override
@@ -107,7 +109,7 @@ protected:
             db->exec(QStringLiteral("INSERT INTO 客户信息表 (Cus_ID, 客户名称, Supplier, Customer) VALUES (1, 'Hua', 1, 1)"));
             db->exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type='CostMode'"));
             db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('CostMode', 0, ?)"),
-                     {QString::number(GetParam().costMode)});
+                     {QString::number(costMode)});
         }
         program = std::make_unique<MainProgram>(ui, folder.path());
         program->workspace().now = [this] { return now; };
@@ -156,11 +158,62 @@ protected:
         return outcome.result;
     }
 
+    // Types the lines of one stock-in document into the entry window of 入库登记: each line's goods
+    // fields, quantity and price; 下一项 between the lines, the clock a second on; 确定 after the last.
+    // The numbers the window showed for each line.
+    QStringList typeDocument(const QList<std::tuple<int, QString, int, QString>> &lines)
+    {
+        QStringList numbers;
+        runEntryWindow = [&](frmInOut &entry) {
+            for (int l = 0; l < lines.size(); ++l) {
+                const auto &[g, location, quantity, price] = lines.at(l);
+                const QStringList texts{QString::fromUtf8(kGoods[g].category), QString::fromUtf8(kGoods[g].name),
+                                        QString::fromUtf8(kGoods[g].model), location, QStringLiteral("个"),
+                                        QStringLiteral("Li"), QStringLiteral("Hua")};
+                for (int i = 0; i < 7; ++i)
+                    entry.cmbGoodInf[i]->setEditText(texts.at(i));
+                entry.txtGoodInf[1]->setText(QString::number(quantity));
+                entry.txtGoodInf[2]->setText(price);
+                numbers << entry.txtGoodInf[0]->text();
+                const bool last = l + 1 == lines.size();
+                QTest::mouseClick(entry.cmdCommand[last ? 2 : 1], Qt::LeftButton);
+                if (!last)
+                    now = now.addSecs(1);
+            }
+            if (entry.isVisible())
+                QTest::mouseClick(entry.cmdCommand[3], Qt::LeftButton);
+        };
+        click(QStringLiteral("mnuSubOperate_0"));
+        runEntryWindow = nullptr;
+        return numbers;
+    }
+    // The goods codes the record view shows, in order.
+    QStringList shownCodes()
+    {
+        QueryTableModel *records = window->Data(0)->model();
+        records->fetchAll();
+        QStringList codes;
+        for (int row = 0; row < records->rowCount(); ++row)
+            codes << records->value(row, QStringLiteral("货品编码")).toString();
+        return codes;
+    }
+
+    int costMode = 0;
     std::unique_ptr<MainProgram> program;
     MainCommands *commands = nullptr;
     frmMain *window = nullptr;
     QDateTime now = QDateTime(QDate(2027, 12, 30), QTime(9, 0));
     std::function<void(frmInOut &)> runEntryWindow;
+};
+
+class MainwinRandomOrder : public MainwinProgramRun, public ::testing::WithParamInterface<Run>
+{
+protected:
+    void SetUp() override
+    {
+        costMode = GetParam().costMode;
+        MainwinProgramRun::SetUp();
+    }
 };
 
 // The dates typed into the date dialogs one command asks, in the boxes the period kind leaves open,
@@ -435,29 +488,50 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
                 model.stock[{g, destination}] += quantity;
             }
         } else if (op < 62) {
-            // A stock-in typed into the entry window; one in four has a quantity that is no number.
-            const int g = pick(4), quantity = 1 + pick(5);
-            const QString location = QString::fromUtf8(kLocations[pick(2)]);
-            const char *price = kPrices[pick(4)];
+            // A stock-in typed into the entry window; one in four has a quantity that is no number. One
+            // in three of the others is a document of two lines, the first posted with 下一项 and the
+            // second a second later (past midnight when the first was the last second of a day).
             const bool garbled = pick(4) == 0;
-            did = QStringLiteral("typed in %1 %2x%3@%4%5").arg(QString::fromUtf8(kGoods[g].code), location).arg(quantity)
-                      .arg(QString::fromUtf8(price), garbled ? QStringLiteral(" garbled") : QString());
-            QString proposed;
+            const bool twoLines = !garbled && pick(3) == 0;
+            struct Typed
+            {
+                int g, quantity;
+                QString location;
+                const char *price;
+            };
+            QList<Typed> typed;
+            for (int l = 0; l < (twoLines ? 2 : 1); ++l) {
+                const int g = pick(4), quantity = 1 + pick(5);
+                typed << Typed{g, quantity, QString::fromUtf8(kLocations[pick(2)]), kPrices[pick(4)]};
+            }
+            did = QStringLiteral("typed in");
+            for (const Typed &t : typed)
+                did += QStringLiteral(" %1 %2x%3@%4").arg(QString::fromUtf8(kGoods[t.g].code), t.location).arg(t.quantity)
+                           .arg(QString::fromUtf8(t.price));
+            if (garbled)
+                did += QStringLiteral(" garbled");
+            QString proposed, numberForSecond;
+            QList<QDateTime> times;
             runEntryWindow = [&](frmInOut &entry) {
                 proposed = entry.txtGoodInf[0]->text();
-                for (int i = 0; i < 7; ++i) {
-                    const QString text = i == 0 ? QString::fromUtf8(kGoods[g].category)
-                                         : i == 1 ? QString::fromUtf8(kGoods[g].name)
-                                         : i == 2 ? QString::fromUtf8(kGoods[g].model)
-                                         : i == 3 ? location
-                                         : i == 4 ? QStringLiteral("个")
-                                         : i == 5 ? QStringLiteral("Li")
-                                                  : QStringLiteral("Hua");
-                    entry.cmbGoodInf[i]->setEditText(text);
+                for (int l = 0; l < typed.size(); ++l) {
+                    const Typed &t = typed.at(l);
+                    const QStringList texts{QString::fromUtf8(kGoods[t.g].category), QString::fromUtf8(kGoods[t.g].name),
+                                            QString::fromUtf8(kGoods[t.g].model), t.location, QStringLiteral("个"),
+                                            QStringLiteral("Li"), QStringLiteral("Hua")};
+                    for (int i = 0; i < 7; ++i)
+                        entry.cmbGoodInf[i]->setEditText(texts.at(i));
+                    entry.txtGoodInf[1]->setText(garbled ? QStringLiteral("1x") : QString::number(t.quantity));
+                    entry.txtGoodInf[2]->setText(QString::fromUtf8(t.price));
+                    times << now;
+                    if (l + 1 < typed.size()) {
+                        QTest::mouseClick(entry.cmdCommand[1], Qt::LeftButton);   // 下一项
+                        numberForSecond = entry.txtGoodInf[0]->text();
+                        now = now.addSecs(1);
+                    } else {
+                        QTest::mouseClick(entry.cmdCommand[2], Qt::LeftButton);   // 确定
+                    }
                 }
-                entry.txtGoodInf[1]->setText(garbled ? QStringLiteral("1x") : QString::number(quantity));
-                entry.txtGoodInf[2]->setText(QString::fromUtf8(price));
-                QTest::mouseClick(entry.cmdCommand[2], Qt::LeftButton);
                 if (entry.isVisible())
                     QTest::mouseClick(entry.cmdCommand[3], Qt::LeftButton);
             };
@@ -471,14 +545,21 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
             model.kind = 0;
             model.summary = 0;
             ASSERT_EQ(proposed.toInt(), model.lastNumber[0] + 1) << did.toStdString() << " proposed " << proposed.toStdString();
+            if (twoLines) {
+                // The second line belongs to the same document.
+                ASSERT_EQ(numberForSecond, proposed) << did.toStdString();
+            }
             if (garbled) {
                 ASSERT_FALSE(ui.messages.isEmpty()) << did.toStdString();
             } else {
                 ASSERT_TRUE(ui.messages.isEmpty()) << did.toStdString() << ui.lastMessage().toStdString();
                 ++model.lastNumber[0];
-                model.lines << Posted{0, g, centsOf(price, quantity), now};
-                model.stock[{g, location}] += quantity;
-                model.layers[g].push_back({quantity, centsOf(price, 1)});
+                for (int l = 0; l < typed.size(); ++l) {
+                    const Typed &t = typed.at(l);
+                    model.lines << Posted{0, t.g, centsOf(t.price, t.quantity), times.at(l)};
+                    model.stock[{t.g, t.location}] += t.quantity;
+                    model.layers[t.g].push_back({t.quantity, centsOf(t.price, 1)});
+                }
             }
         } else if (op < 70) {
             // The clock moves on: an hour, a day, to the last second of the month or to the first of the next.
@@ -662,3 +743,60 @@ INSTANTIATE_TEST_SUITE_P(Runs, MainwinRandomOrder,
                          [](const ::testing::TestParamInfo<Run> &info) {
                              return "Seed" + std::to_string(info.param.seed) + (info.param.costMode ? "Lifo" : "Fifo");
                          });
+
+// A document of two lines typed over midnight at the end of January: its first line is January's, its
+// second February's, both under the one number; each month, and the year, shows its own lines and
+// totals, and the next document takes the next number.
+TEST_F(MainwinProgramRun, ADocumentTypedOverMidnightAtAMonthsEndFallsInBothMonthsUnderOneNumber)
+{
+    now = QDateTime(QDate(2028, 1, 31), QTime(23, 59, 59));
+    if (workspace().view.TimeStep == 1)
+        click(QStringLiteral("mnuTimeRange_0"));
+    click(QStringLiteral("mnuTimeRange_1"));
+    click(QStringLiteral("mnuSubSearch_3"));   // 返回本月
+    ASSERT_EQ(window->lblTitle(0)->text().toStdString(), "本月入库登记记录");
+
+    const QStringList numbers = typeDocument({{0, QStringLiteral("W1"), 3, QStringLiteral("2")},
+                                              {1, QStringLiteral("W1"), 2, QStringLiteral("2.5")}});
+    ASSERT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    ASSERT_EQ(numbers.size(), 2);
+    EXPECT_EQ(numbers.at(0).toInt(), 1);
+    EXPECT_EQ(numbers.at(1), numbers.at(0));
+    EXPECT_EQ(now, QDateTime(QDate(2028, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(data().scalar(QStringLiteral("SELECT group_concat(时间 || '|' || 入库单号, ',') FROM 入库记录表")).toString().toStdString(),
+              "2028-01-31 23:59:59|1,2028-02-01 00:00:00|1");
+
+    // January, as loaded before midnight: the first line only.
+    EXPECT_EQ(shownCodes(), QStringList{QStringLiteral("X1")});
+    EXPECT_EQ(window->statusPanel(3)->text().toStdString(), "入库1次 总额:￥6.00元");
+
+    struct Look
+    {
+        const char *command, *title;
+        QStringList codes;
+        const char *panel;
+    };
+    const Look looks[] = {
+        {"mnuSubSearch_1", "本月入库登记记录", {"X2"}, "入库1次 总额:￥5.00元"},          // 下一月: February is this month now
+        {"mnuSubSearch_0", "上月入库登记记录", {"X1"}, "入库1次 总额:￥6.00元"},          // 上一月
+        {"mnuTimeRange_3", "2028年01月01日入库登记记录", {}, "入库0次 总额:￥0.00元"},    // the day the month began
+        {"mnuSubSearch_3", "今天入库登记记录", {"X2"}, "入库1次 总额:￥5.00元"},          // 返回当天: 1 February
+        {"mnuSubSearch_0", "昨天入库登记记录", {"X1"}, "入库1次 总额:￥6.00元"},          // 前一天: 31 January
+        {"mnuTimeRange_0", "本年入库登记记录", {"X1", "X2"}, "入库2次 总额:￥11.00元"},
+        // The week of 1 January (from Monday 27 December), then back to the week of 31 January.
+        {"mnuTimeRange_2", "2027年12月27日至2028年1月2日入库登记记录", {}, "入库0次 总额:￥0.00元"},
+        {"mnuSubSearch_3", "本周入库登记记录", {"X1", "X2"}, "入库2次 总额:￥11.00元"},
+    };
+    for (const Look &look : looks) {
+        SCOPED_TRACE(look.command);
+        click(QString::fromUtf8(look.command));
+        EXPECT_EQ(window->lblTitle(0)->text().toStdString(), look.title);
+        EXPECT_EQ(shownCodes(), look.codes);
+        EXPECT_EQ(window->statusPanel(3)->text().toStdString(), look.panel);
+    }
+
+    // The next document takes the next number.
+    const QStringList next = typeDocument({{2, QStringLiteral("W2"), 1, QStringLiteral("7.1")}});
+    ASSERT_EQ(next.size(), 1);
+    EXPECT_EQ(next.at(0).toInt(), 2);
+}
