@@ -21,6 +21,7 @@
 #include "mainwin/ui/MainProgram.h"
 #include "platform/Database.h"
 #include "platform/ScriptedUserService.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/QueryTableModel.h"
 #include "posting/PostDocument.h"
@@ -28,7 +29,9 @@
 #include "workspace/Workspace.h"
 #include "support/TextPrinting.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -420,6 +423,10 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
     const QDateTime firstClock = now;
     // The title is worked out when the record view loads; the clock moving on does not retitle it.
     QDateTime loadedAt = now;
+    // The record view sorted by a column header the user clicked: its field and direction (+1 up, -1
+    // down, 0 not known yet: every value the same). Other column sets (another kind, a summary) end it.
+    QString sortedBy;
+    int sortDirection = 0;
 
     QStringList trail;   // the steps so far, shown with a failure
     for (int stepNo = 0; stepNo < 260; ++stepNo) {
@@ -540,8 +547,10 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
             click(QStringLiteral("mnuSubOperate_0"));
             runEntryWindow = nullptr;
             // The launcher brings the record view to stock-in records out of summary mode.
-            if (model.kind != 0 || model.summary != 0)
+            if (model.kind != 0 || model.summary != 0) {
                 loadedAt = openedAt;
+                sortedBy.clear();
+            }
             model.kind = 0;
             model.summary = 0;
             ASSERT_EQ(proposed.toInt(), model.lastNumber[0] + 1) << did.toStdString() << " proposed " << proposed.toStdString();
@@ -590,6 +599,42 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
             did = QStringLiteral("in with the clock set back");
             ASSERT_NE(postByEngine(0, texts, values, last), 0) << did.toStdString();
             now = kept;
+        } else if (op < 74) {
+            // A click on a header of the record grid: the same column again turns the order round.
+            if (model.summary != 0)
+                continue;
+            static const char *const fields[] = {"数量", "总额", "货品编码", "时间"};
+            const QString field = QString::fromUtf8(fields[pick(4)]);
+            if (model.kind == 2 && field == QStringLiteral("总额"))
+                continue;   // transfers carry no money
+            DataGrid *grid = window->DBGrid(0);
+            int column = -1;
+            for (int c = 0; c < grid->queryModel()->columnCount(); ++c)
+                if (grid->queryModel()->column(c).field == field)
+                    column = c;
+            ASSERT_GE(column, 0) << field.toStdString();
+            did = QStringLiteral("header ") + field;
+            grid->scrollTo(grid->model()->index(0, column));
+            QHeaderView *header = grid->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            loadedAt = now;
+            const int before = sortedBy == field ? sortDirection : 0;
+            sortedBy = field;
+            sortDirection = 0;
+            QueryTableModel *records = window->Data(0)->model();
+            records->fetchAll();
+            for (int row = 1; row < records->rowCount() && sortDirection == 0; ++row) {
+                const QVariant a = records->value(row - 1, field), b = records->value(row, field);
+                const bool numeric = field == QStringLiteral("数量") || field == QStringLiteral("总额");
+                const int cmp = numeric ? (a.toDouble() < b.toDouble() ? 1 : a.toDouble() > b.toDouble() ? -1 : 0)
+                                        : (a.toString() < b.toString() ? 1 : a.toString() > b.toString() ? -1 : 0);
+                sortDirection = cmp;
+            }
+            if (before != 0 && sortDirection != 0) {
+                ASSERT_EQ(sortDirection, -before) << did.toStdString();
+            }
         } else {
             // A view command from the menus.
             static const char *const commands[] = {"mnuSubSearch_0", "mnuSubSearch_1", "mnuSubSearch_3", "mnuTimeRange_0",
@@ -666,14 +711,21 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
                 model.step = i;
             } else if (c == QStringLiteral("mnuViewAll"))
                 model.all = !model.all;
-            else if (c.startsWith(QStringLiteral("mnuDir_")))
+            else if (c.startsWith(QStringLiteral("mnuDir_"))) {
+                if (model.kind != i)
+                    sortedBy.clear();
                 model.kind = i;
+            }
             else if (c.startsWith(QStringLiteral("mnuCheck_")))
                 model.stockKind = i;
-            else if (c.startsWith(QStringLiteral("mnuSubSum_")))
+            else if (c.startsWith(QStringLiteral("mnuSubSum_"))) {
+                sortedBy.clear();
                 model.summary = i + 1;
-            else if (c == QStringLiteral("mnuNoneSum"))
+            } else if (c == QStringLiteral("mnuNoneSum")) {
+                if (model.summary != 0)
+                    sortedBy.clear();
                 model.summary = 0;
+            }
         }
         trail << did;
         SCOPED_TRACE(QStringLiteral("seed %1, step %2 (%3); the last steps: %4")
@@ -689,6 +741,19 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
         records->fetchAll();
         ASSERT_EQ(records->rowCount(), model.recordTotals().first);
         ASSERT_EQ(window->statusPanel(3)->text().toStdString(), model.recordPanel().toStdString());
+        // Rows the postings added since the click keep the order the user chose.
+        if (!sortedBy.isEmpty()) {
+            const bool numeric = sortedBy == QStringLiteral("数量") || sortedBy == QStringLiteral("总额");
+            for (int row = 1; row < records->rowCount(); ++row) {
+                const QVariant a = records->value(row - 1, sortedBy), b = records->value(row, sortedBy);
+                const int cmp = numeric ? (a.toDouble() < b.toDouble() ? 1 : a.toDouble() > b.toDouble() ? -1 : 0)
+                                        : (a.toString() < b.toString() ? 1 : a.toString() > b.toString() ? -1 : 0);
+                if (cmp != 0 && sortDirection == 0)
+                    sortDirection = cmp;
+                ASSERT_TRUE(cmp == 0 || cmp == sortDirection)
+                    << sortedBy.toStdString() << " row " << row << ": " << a.toString().toStdString() << " then " << b.toString().toStdString();
+            }
+        }
 
         // The stock of every goods at every location, in the stock view and in the cost layers.
         QueryTableModel *stock = window->Data(1)->model();
