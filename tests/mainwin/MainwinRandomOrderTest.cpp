@@ -599,7 +599,48 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
             did = QStringLiteral("in with the clock set back");
             ASSERT_NE(postByEngine(0, texts, values, last), 0) << did.toStdString();
             now = kept;
-        } else if (op < 74) {
+        } else if (op < 76) {
+            // 快速库存查询 of a goods by its code: the stock at the location it shows, or at every
+            // location while the views are summed.
+            const int g = pick(4);
+            did = QStringLiteral("stock query ") + QString::fromUtf8(kGoods[g].code);
+            QString location, quantity;
+            runEntryWindow = [&](frmInOut &entry) {
+                // The menu the command came from is closing; the query window takes the keyboard.
+                entry.show();
+                for (int wait = 0; wait < 100 && QApplication::activeWindow() != &entry; ++wait) {
+                    entry.activateWindow();
+                    QTest::qWait(10);
+                }
+                entry.txtGoodInf[4]->setFocus();
+                QTest::keyClicks(entry.txtGoodInf[4], QString::fromUtf8(kGoods[g].code));
+                QTest::keyClick(entry.txtGoodInf[4], Qt::Key_Return);
+                // The first Return may take the code from the completion list; the second looks it up.
+                if (entry.cmbGoodInf[0]->currentText().isEmpty())
+                    QTest::keyClick(entry.txtGoodInf[4], Qt::Key_Return);
+                location = entry.cmbGoodInf[3]->currentText();
+                quantity = entry.txtGoodInf[1]->text();
+                QTest::mouseClick(entry.cmdCommand[3], Qt::LeftButton);
+            };
+            ui.clear();
+            click(QStringLiteral("mnuSubQuery"));
+            runEntryWindow = nullptr;
+            ASSERT_TRUE(ui.messages.isEmpty()) << did.toStdString() << ui.lastMessage().toStdString();
+            int expected = 0;
+            for (const auto &[at, held] : model.stock)
+                if (at.first == g && (model.summary > 0 || at.second == location))
+                    expected += held;
+            if (model.summary > 0) {
+                ASSERT_EQ(location.toStdString(), "全部") << did.toStdString();
+            }
+            // Asked where the goods lies, while it lies anywhere.
+            if (model.summary == 0 && expected == 0) {
+                for (const auto &[at, held] : model.stock)
+                    ASSERT_FALSE(at.first == g && held != 0) << did.toStdString() << " at " << location.toStdString();
+            }
+            ASSERT_FALSE(quantity.isEmpty()) << did.toStdString();
+            ASSERT_EQ(quantity.toDouble(), expected) << did.toStdString() << " at " << location.toStdString();
+        } else if (op < 78) {
             // A click on a header of the record grid: the same column again turns the order round.
             if (model.summary != 0)
                 continue;
