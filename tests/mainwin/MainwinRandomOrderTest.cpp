@@ -640,7 +640,62 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
             }
             ASSERT_FALSE(quantity.isEmpty()) << did.toStdString();
             ASSERT_EQ(quantity.toDouble(), expected) << did.toStdString() << " at " << location.toStdString();
-        } else if (op < 78) {
+        } else if (op < 80) {
+            // A stock-out typed into the entry window: the goods by its code, the location and the
+            // quantity typed; the price is the system's (自动) and the line goes out at its layers' cost.
+            const int g = pick(4);
+            const QString location = QString::fromUtf8(kLocations[pick(2)]);
+            const int held = model.stock.count({g, location}) ? model.stock[{g, location}] : 0;
+            if (held == 0)
+                continue;
+            const int quantity = 1 + pick(unsigned(held));
+            did = QStringLiteral("typed out %1 %2x%3").arg(QString::fromUtf8(kGoods[g].code), location).arg(quantity);
+            QString proposed, price;
+            runEntryWindow = [&](frmInOut &entry) {
+                entry.show();
+                for (int wait = 0; wait < 100 && QApplication::activeWindow() != &entry; ++wait) {
+                    entry.activateWindow();
+                    QTest::qWait(10);
+                }
+                proposed = entry.txtGoodInf[0]->text();
+                const auto type = [](QWidget *box, const QString &text) {
+                    box->setFocus();
+                    if (auto *edit = qobject_cast<QLineEdit *>(box))
+                        edit->selectAll();
+                    else if (auto *combo = qobject_cast<QComboBox *>(box))
+                        combo->lineEdit()->selectAll();
+                    QTest::keyClicks(box, text);
+                    QTest::keyClick(box, Qt::Key_Return);
+                };
+                type(entry.txtGoodInf[4], QString::fromUtf8(kGoods[g].code));
+                if (entry.cmbGoodInf[0]->currentText().isEmpty())
+                    QTest::keyClick(entry.txtGoodInf[4], Qt::Key_Return);
+                type(entry.cmbGoodInf[3], location);
+                type(entry.cmbGoodInf[5], QStringLiteral("Li"));
+                type(entry.cmbGoodInf[6], QStringLiteral("Hua"));
+                type(entry.txtGoodInf[1], QString::number(quantity));
+                price = entry.txtGoodInf[2]->text();
+                QTest::mouseClick(entry.cmdCommand[2], Qt::LeftButton);
+                if (entry.isVisible())
+                    QTest::mouseClick(entry.cmdCommand[3], Qt::LeftButton);
+            };
+            ui.clear();
+            const QDateTime openedAt = now;
+            click(QStringLiteral("mnuSubOperate_1"));
+            runEntryWindow = nullptr;
+            if (model.kind != 1 || model.summary != 0) {
+                loadedAt = openedAt;
+                sortedBy.clear();
+            }
+            model.kind = 1;
+            model.summary = 0;
+            ASSERT_EQ(proposed.toInt(), model.lastNumber[1] + 1) << did.toStdString() << " proposed " << proposed.toStdString();
+            ASSERT_EQ(price.toStdString(), "自动") << did.toStdString();
+            ASSERT_TRUE(ui.messages.isEmpty()) << did.toStdString() << ui.lastMessage().toStdString();
+            ++model.lastNumber[1];
+            model.lines << Posted{1, g, model.takeOut(g, quantity), now};
+            model.stock[{g, location}] -= quantity;
+        } else if (op < 82) {
             // A click on a header of the record grid: the same column again turns the order round.
             if (model.summary != 0)
                 continue;
