@@ -1,13 +1,15 @@
 // The running program driven through a few hundred steps in an order nobody planned: documents posted
 // through the posting engine the entry window calls and, for a share of them, typed into the entry
-// window; transfers, and stock-outs and moves larger than the stock; quantities that are no number;
-// the clock moving on across month, year and leap-day ends, and once set back; the period, kind,
-// summary, stock-view and refresh commands clicked in the menus, the user-defined period among them,
-// with dates typed into the date dialogs (a start after the end too) or the dialog cancelled. After every step what the main window
-// shows is held against a model the test keeps itself: the record view's rows, title and totals of the
-// period as worked out by hand, the stock of every goods at every location, the cost layers of every
-// goods and the layer view's totals, and the number the entry window proposes. The order comes from a
-// printed seed; a failure is replayed from it.
+// window (stock-ins of one or two lines, stock-outs); transfers, and stock-outs and moves larger than
+// the stock; quantities that are no number; stock queries; the clock moving on across month, year and
+// leap-day ends, and once set back; the period, kind, summary, stock-view and refresh commands clicked
+// in the menus, the user-defined period among them, with dates typed into the date dialogs (a start
+// after the end too) or the dialog cancelled; the record grid sorted by a clicked header; the program
+// closed and started again. After every step what the main window shows is held against a model the
+// test keeps itself: the record view's rows, order, title and totals of the period as worked out by
+// hand, the stock of every goods at every location, the cost layers of every goods and the layer
+// view's totals, and the number the entry window proposes. The order comes from a printed seed; a
+// failure is replayed from it.
 #include "MenuDriver.h"
 
 #include "core/frmSearch.h"
@@ -114,6 +116,13 @@ protected:
             db->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('CostMode', 0, ?)"),
                      {QString::number(costMode)});
         }
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+    }
+    void TearDown() override { closeProgram(program.get()); }
+
+    // Starts the program on the set and logs in.
+    void startProgram()
+    {
         program = std::make_unique<MainProgram>(ui, folder.path());
         program->workspace().now = [this] { return now; };
         commands = new MainCommands(*program, ui);
@@ -126,7 +135,14 @@ protected:
         window = program->mainWindow();
         ui.clear();
     }
-    void TearDown() override { closeProgram(program.get()); }
+    // Closes the program as the user does (the question answered yes) and starts it again.
+    void restartProgram()
+    {
+        closeProgram(program.get());
+        window = nullptr;
+        program.reset();
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+    }
 
     Workspace &workspace() { return program->workspace(); }
     Database &data() { return workspace().core.CurrentDB.get(); }
@@ -695,7 +711,20 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
             ++model.lastNumber[1];
             model.lines << Posted{1, g, model.takeOut(g, quantity), now};
             model.stock[{g, location}] -= quantity;
-        } else if (op < 82) {
+        } else if (op < 83) {
+            // Seldom (a start takes a while): the program closed and started again: the period, the record kind and the all-periods
+            // switch come back; the summary, the sort and the stock view's kind do not.
+            if (pick(2) == 0)
+                continue;
+            did = QStringLiteral("restart");
+            ASSERT_NO_FATAL_FAILURE(restartProgram());
+            // The counts of both views come as soon as the window is up.
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !window->statusPanel(3)->text().isEmpty() && !window->statusPanel(4)->text().isEmpty(); }, 5000));
+            loadedAt = now;
+            sortedBy.clear();
+            model.summary = 0;
+            model.stockKind = 0;
+        } else if (op < 85) {
             // A click on a header of the record grid: the same column again turns the order round.
             if (model.summary != 0)
                 continue;
