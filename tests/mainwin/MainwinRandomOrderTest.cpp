@@ -990,3 +990,45 @@ TEST_F(MainwinProgramRun, ADocumentTypedOverMidnightAtAMonthsEndFallsInBothMonth
     ASSERT_EQ(next.size(), 1);
     EXPECT_EQ(next.at(0).toInt(), 2);
 }
+
+// Lines added later to older documents, their numbers typed over the proposal (plain or in the
+// seven-digit form), and one under a number beyond the last: each time the next new document gets
+// a number of its own, never the one after an older document's, which is in use.
+TEST_F(MainwinProgramRun, ALineAddedToAnOlderDocumentLeavesTheNextNumberFree)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(typeDocument({{i, QStringLiteral("W1"), 1, QStringLiteral("2")}}).value(0).toInt(), i + 1);
+    struct Case
+    {
+        const char *typed;
+        int next;   // the number the following new document is proposed
+    };
+    for (const Case &c : {Case{"1", 4}, Case{"0000002", 5}, Case{"9", 10}}) {
+        SCOPED_TRACE(c.typed);
+        runEntryWindow = [&](frmInOut &entry) {
+            entry.txtGoodInf[0]->setFocus();
+            entry.txtGoodInf[0]->selectAll();
+            QTest::keyClicks(entry.txtGoodInf[0], QString::fromUtf8(c.typed));
+            QTest::keyClick(entry.txtGoodInf[0], Qt::Key_Tab);
+            const QStringList texts{QString::fromUtf8(kGoods[3].category), QString::fromUtf8(kGoods[3].name),
+                                    QString::fromUtf8(kGoods[3].model), QStringLiteral("W1"), QStringLiteral("个"),
+                                    QStringLiteral("Li"), QStringLiteral("Hua")};
+            for (int i = 0; i < 7; ++i)
+                entry.cmbGoodInf[i]->setEditText(texts.at(i));
+            entry.txtGoodInf[1]->setText(QStringLiteral("2"));
+            entry.txtGoodInf[2]->setText(QStringLiteral("2.5"));
+            QTest::mouseClick(entry.cmdCommand[2], Qt::LeftButton);
+            if (entry.isVisible())
+                QTest::mouseClick(entry.cmdCommand[3], Qt::LeftButton);
+        };
+        click(QStringLiteral("mnuSubOperate_0"));
+        runEntryWindow = nullptr;
+        ASSERT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        const QStringList next = typeDocument({{0, QStringLiteral("W2"), 1, QStringLiteral("7.1")}});
+        ASSERT_EQ(next.size(), 1);
+        EXPECT_EQ(next.at(0).toInt(), c.next);
+    }
+    EXPECT_EQ(data().scalar(QStringLiteral("SELECT group_concat(入库单号, ',') FROM (SELECT 入库单号 FROM 入库记录表 ORDER BY rowid)"))
+                  .toString().toStdString(),
+              "1,2,3,1,4,2,5,9,10");
+}
