@@ -516,6 +516,8 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
             // second a second later (past midnight when the first was the last second of a day).
             const bool garbled = pick(4) == 0;
             const bool twoLines = !garbled && pick(3) == 0;
+            // One in five goes to an older document: its number typed over the proposal.
+            const int older = !garbled && model.lastNumber[0] > 1 && pick(5) == 0 ? 1 + pick(unsigned(model.lastNumber[0] - 1)) : 0;
             struct Typed
             {
                 int g, quantity;
@@ -533,10 +535,18 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
                            .arg(QString::fromUtf8(t.price));
             if (garbled)
                 did += QStringLiteral(" garbled");
+            if (older)
+                did += QStringLiteral(" to document %1").arg(older);
             QString proposed, numberForSecond;
             QList<QDateTime> times;
             runEntryWindow = [&](frmInOut &entry) {
                 proposed = entry.txtGoodInf[0]->text();
+                if (older) {
+                    entry.txtGoodInf[0]->setFocus();
+                    entry.txtGoodInf[0]->selectAll();
+                    QTest::keyClicks(entry.txtGoodInf[0], QString::number(older));
+                    QTest::keyClick(entry.txtGoodInf[0], Qt::Key_Tab);
+                }
                 for (int l = 0; l < typed.size(); ++l) {
                     const Typed &t = typed.at(l);
                     const QStringList texts{QString::fromUtf8(kGoods[t.g].category), QString::fromUtf8(kGoods[t.g].name),
@@ -570,7 +580,7 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
             model.kind = 0;
             model.summary = 0;
             ASSERT_EQ(proposed.toInt(), model.lastNumber[0] + 1) << did.toStdString() << " proposed " << proposed.toStdString();
-            if (twoLines) {
+            if (twoLines && !older) {
                 // The second line belongs to the same document.
                 ASSERT_EQ(numberForSecond, proposed) << did.toStdString();
             }
@@ -578,7 +588,8 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
                 ASSERT_FALSE(ui.messages.isEmpty()) << did.toStdString();
             } else {
                 ASSERT_TRUE(ui.messages.isEmpty()) << did.toStdString() << ui.lastMessage().toStdString();
-                ++model.lastNumber[0];
+                if (!older)
+                    ++model.lastNumber[0];
                 for (int l = 0; l < typed.size(); ++l) {
                     const Typed &t = typed.at(l);
                     model.lines << Posted{0, t.g, centsOf(t.price, t.quantity), times.at(l)};
