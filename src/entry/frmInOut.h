@@ -224,6 +224,8 @@ private:
     QWidget *FocusHwnd = nullptr;
     QString LastBillCode;
     QString m_modifiedNumber;   // the document number of the record being modified, as it was loaded
+    // Whether a line under this number goes to a document posted before the last one.
+    bool addsToOlderDocument(const QString &number) const;
     QString m_proposedNumber;   // the document number proposed at opening
     QStringList UserFieldNames;
     std::unique_ptr<ActionScript> EntryScript;

@@ -4,12 +4,14 @@
 
 #include "core/GoodsTable.h"
 #include "core/SchemaHelpers.h"
+#include "core/SchemaViews.h"
 #include "entry/EntryNumbers.h"
 #include "entry/NextBillCode.h"
 #include "entry/frmBrowser.h"
 #include "platform/DbError.h"
 #include "platform/Format.h"
 #include "platform/SqlDialect.h"
+#include "platform/TextUtil.h"
 #include "posting/PostDocument.h"
 #include "posting/Partners.h"
 #include "posting/PostResult.h"
@@ -252,13 +254,43 @@ int frmInOut::postLine()
     // document's, and the next window proposed a number already in use, so a new document was added
     // to an existing one unseen.
     const bool correcting = m_ctx.posting.ModifyMode == 1 && isRecordKind(int(m_ctx.posting.EntryMode));
-    QString &lastCode = correcting ? m_modifiedNumber : LastBillCode;
+    // A line added to an older document (or typed into a gap one left), its number typed over the
+    // proposal, set the stored last number back to that older number: the next window proposed the
+    // number after it, already in use, and the next new document joined that one unseen. Such a
+    // line is compared with its own number, so the stored last number stays.
+    QString olderNumber = values.value(0);
+    const bool toOlderDocument = !correcting && addsToOlderDocument(olderNumber);
+    QString &lastCode = correcting ? m_modifiedNumber : toOlderDocument ? olderNumber : LastBillCode;
     const PostOutcome outcome = PostDocument(posting, hosts, texts, values, lastCode, UserValues, SaveBackText);
     if (!withheld || outcome.result == 0)
         giveBack.dismiss();
     if (outcome.result == 0 && outcome.posted.kind >= 0 && m_ctx.recordsChanged)
         m_ctx.recordsChanged(outcome.posted.kind, outcome.posted.rowKey);
     return outcome.result;
+}
+
+bool frmInOut::addsToOlderDocument(const QString &number) const
+{
+    const int kind = int(m_ctx.posting.EntryMode);
+    if (!isRecordKind(kind) || number.trimmed().isEmpty())
+        return false;
+    // Plain numbers: any number below the last one (an older document, or a gap an older one left).
+    if (!m_ctx.settings.AlphaNo)
+        return leadingNumber(number) < leadingNumber(LastBillCode);
+    // Numbers that may carry letters have no order: a document already posted under the number,
+    // other than the last one.
+    if (number.trimmed().compare(LastBillCode.trimmed(), Qt::CaseInsensitive) == 0)
+        return false;
+    static const char *const columns[] = {"入库单号", "出库单号", "调拨单号", "处理单号"};
+    try {
+        return m_ctx.db
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\"=?")
+                        .arg(RecordTableName(kind), QString::fromUtf8(columns[kind])),
+                    {number.trimmed()})
+            .toLongLong() > 0;
+    } catch (const DbError &) {
+        return false;
+    }
 }
 
 void frmInOut::openNestedRegistration(const QStringList &texts, const QStringList &values, bool copyLine)

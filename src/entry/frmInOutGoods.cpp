@@ -215,7 +215,11 @@ void frmInOut::goodsLookup()
     if (mode == DocKind::StockQuery && m_ctx.posting.SummaryMode > 0) {
         position->setEditText(QStringLiteral("全部"));
     } else {
-        if (position->currentText().isEmpty())
+        // The default location is where the goods' last document went. A query there after its last
+        // stock at that location went out answered that the location holds no such goods, with no
+        // quantity, though the goods lay elsewhere: the query asks at a location that holds it.
+        const bool heldThere = position->findText(defaultPosition, Qt::MatchFixedString) >= 0;
+        if (position->currentText().isEmpty() && (mode != DocKind::StockQuery || heldThere || position->count() == 0))
             position->setEditText(defaultPosition);
         if (mode == DocKind::GoodsRegistration && position->count() == 0)
             FillEntryCombo(m_ctx, ComboFields, 3, false);

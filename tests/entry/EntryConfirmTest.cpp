@@ -391,3 +391,40 @@ TEST_F(EntryConfirm, ScreenshotOfAFilledLine)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Numbers that may carry letters: a line added to an older document under its number leaves the
+// stored last number, so the next window still proposes the number after the newest document.
+TEST_F(EntryConfirm, LetterNumberOfAnOlderDocumentLeavesTheLastNumber)
+{
+    settings.AlphaNo = true;
+    numbersAsTexts(QStringLiteral("入库记录表"), QStringLiteral("入库单号"));
+    for (const char *number : {"RK0001", "RK0002"})
+        data().exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                   "SELECT ID, ?, 1, 1, 1, '2027-12-30 09:00:00', 'A区', 1, 1, 0 FROM 货品信息表 WHERE 货品编码='A01'"),
+                    {QString::fromUtf8(number)});
+    setSetting(QStringLiteral("LastCode0"), QStringLiteral("RK0002"));
+    struct Case
+    {
+        const char *typed;
+        const char *last;   // the stored last number afterwards
+    };
+    for (const Case &c : {Case{"rk0001", "RK0002"}, Case{"RK0009", "RK0009"}}) {
+        SCOPED_TRACE(c.typed);
+        auto w = shown(0);
+        w->txtGoodInf[0]->setFocus();
+        w->txtGoodInf[0]->selectAll();
+        QTest::keyClicks(w->txtGoodInf[0], QString::fromUtf8(c.typed));
+        typeCode(*w, QStringLiteral("A01"));
+        typeInto(w->txtGoodInf[1], QStringLiteral("2"));
+        QTest::mouseClick(w->cmdCommand[2], Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type='LastCode0'")).toStdString(), c.last);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表 WHERE 数量=2")), QStringLiteral("2"));
+}
+
+} // namespace
+} // namespace kv::test

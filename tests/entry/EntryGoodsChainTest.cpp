@@ -255,6 +255,44 @@ TEST_F(EntryGoodsChain, StockQuerySumsEveryLocationWhileSummarisingAndShowsZeroW
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
+// The goods' default location is where its last document went, not always where it lies now: its
+// last stock at that location sold, the stock query asked there and answered that the chosen
+// location holds no such goods, with no quantity, though the user had chosen nothing and the goods
+// lay elsewhere. The query now asks at a location that holds the goods; the documents still propose
+// the default location.
+TEST_F(EntryGoodsChain, StockQueryAsksWhereTheGoodsLiesWhenItsDefaultLocationHoldsNone)
+{
+    struct Case
+    {
+        int mode;
+        const char *defaultLocation;
+        const char *location;     // shown after the code was typed
+        int quantity;             // the stock query's answer (mode 6)
+    };
+    for (const Case &c : {Case{6, "三库", "", 0}, Case{6, "二库", "二库", 3}, Case{6, "一库", "一库", 5},
+                          Case{0, "三库", "三库", 0}, Case{1, "三库", "三库", 0}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.defaultLocation);
+        data().exec(QStringLiteral("UPDATE 货品信息表 SET 默认货位=? WHERE ID=?"), {QString::fromUtf8(c.defaultLocation), qlonglong(nut)});
+        ui.clear();
+        auto w = shown(c.mode);
+        typeCode(*w, QStringLiteral("A02"));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+        const QString location = w->cmbGoodInf[3]->currentText();
+        if (*c.location) {
+            EXPECT_EQ(location.toStdString(), c.location);
+        } else {
+            // One of the stores it lies in, with its stock there.
+            ASSERT_TRUE(location == QStringLiteral("一库") || location == QStringLiteral("二库")) << location.toStdString();
+        }
+        if (c.mode == 6) {
+            const int expected = *c.location ? c.quantity : location == QStringLiteral("一库") ? 5 : 3;
+            EXPECT_EQ(Currency::fromLeadingNumber(w->txtGoodInf[1]->text()), Currency::fromInt(expected))
+                << w->txtGoodInf[1]->text().toStdString();
+        }
+        w->close();
+    }
+}
+
 TEST_F(EntryGoodsChain, RegistrationOffersEveryLocationForAGoodsNeverStocked)
 {
     auto w = shown(5);
