@@ -13,6 +13,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
 #include "SetContents.h"
+#include "support/RandomSeed.h"
 
 #include <QCheckBox>
 #include <QCollator>
@@ -114,10 +115,8 @@ protected:
                          {QString::fromUtf8(g.code), QString::fromUtf8(g.category), QString::fromUtf8(g.code)});
         }
         ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerSplitWindows(ws); }));
-        const char *given = std::getenv("KV_SPLIT_SEED");
-        seed = given ? std::strtoul(given, nullptr, 10) : 1218u;
+        seed = randomSeed("KV_SPLIT_SEED", 1218u);
         random.seed(seed);
-        std::cout << "[ seed     ] KV_SPLIT_SEED=" << seed << std::endl;
     }
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); }
     void note(const QString &step) { history << QStringLiteral("%1: %2").arg(history.size() + 1).arg(step); }

@@ -6,6 +6,7 @@
 #include "PartnersFixture.h"
 
 #include "masterdata/PartnerRoles.h"
+#include "support/RandomSeed.h"
 
 #include <iostream>
 #include <map>
@@ -66,10 +67,7 @@ public:
 TEST_F(MasterPartnerRandomSteps, AFewHundredStepsKeepTheRolesAndTheReferencesInStep)
 {
     // A failure names its seed; KV_PARTNER_STEPS_SEED runs another one.
-    const unsigned seed = qEnvironmentVariableIsSet("KV_PARTNER_STEPS_SEED")
-                              ? unsigned(qEnvironmentVariableIntValue("KV_PARTNER_STEPS_SEED"))
-                              : 20261218u;
-    std::cout << "seed " << seed << std::endl;
+    const unsigned seed = randomSeed("KV_PARTNER_STEPS_SEED", 20261218u);
     std::mt19937 rnd(seed);
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rnd)); };
     const QStringList names{QStringLiteral("甲公司"), QStringLiteral("乙公司"), QStringLiteral("Acme"), QStringLiteral("ACME"),

@@ -11,6 +11,7 @@
 #include "masterdata/GoodsRules.h"
 #include "masterdata/KitConfig.h"
 #include "support/Rows.h"
+#include "support/RandomSeed.h"
 
 #include <iostream>
 #include <map>
@@ -142,10 +143,7 @@ public:
 TEST_F(MasterRandomSteps, AFewHundredStepsKeepTheGoodsAndTheKitsInStep)
 {
     // A failure names its seed; KV_MASTER_STEPS_SEED runs another one.
-    const unsigned seed = qEnvironmentVariableIsSet("KV_MASTER_STEPS_SEED")
-                              ? unsigned(qEnvironmentVariableIntValue("KV_MASTER_STEPS_SEED"))
-                              : 20261218u;
-    std::cout << "seed " << seed << std::endl;
+    const unsigned seed = randomSeed("KV_MASTER_STEPS_SEED", 20261218u);
     std::mt19937 rnd(seed);
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rnd)); };
     const auto any = [&](const QStringList &list) { return list.at(pick(list.size())); };

@@ -17,6 +17,7 @@
 #include "support/ui/RowClicks.h"
 #include "support/ui/Typing.h"
 #include "workspace/Workspace.h"
+#include "support/RandomSeed.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -608,10 +609,7 @@ protected:
 
 TEST_F(ReportRandomOrder, BriefsSummariesAndColumnSettingsFollowEveryStepInAnyOrder)
 {
-    unsigned seed = 20240229;
-    if (const char *given = std::getenv("REPORT_RANDOM_SEED"))
-        seed = unsigned(std::strtoul(given, nullptr, 10));
-    std::cout << "REPORT_RANDOM_SEED=" << seed << std::endl;
+    const unsigned seed = randomSeed("REPORT_RANDOM_SEED", 20240229u);
     rng.seed(seed);
     std::vector<std::string> done;
     for (int step = 0; step < 300 && !HasFailure(); ++step) {

@@ -5,6 +5,7 @@
 // before its records, the pages are numbered 1 to the last, and nothing crosses the foot line. The
 // seed is printed; REPORT_RANDOM_SEED runs another one.
 #include "ReportFixture.h"
+#include "support/RandomSeed.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -57,10 +58,7 @@ protected:
 
 TEST_F(ReportRandomPages, EveryCharacterPrintsOnceInOrderWhateverThePanelsCutsGroupsAndClosingText)
 {
-    unsigned seed = 9103;
-    if (const char *given = std::getenv("REPORT_RANDOM_SEED"))
-        seed = unsigned(std::strtoul(given, nullptr, 10));
-    std::cout << "REPORT_RANDOM_SEED=" << seed << std::endl;
+    const unsigned seed = randomSeed("REPORT_RANDOM_SEED", 9103u);
     rng.seed(seed);
     const QStringList cellLetters{"甲", "乙", "丙", "a", "b", "W", "7", "-"};
     const QStringList closingLetters{"终", "结", "z", "q"};

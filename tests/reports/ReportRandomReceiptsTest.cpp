@@ -8,6 +8,7 @@
 #include "platform/print/RecordingDevice.h"
 #include "reports/SalesReceipt.h"
 #include "support/TempAccountSet.h"
+#include "support/RandomSeed.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -36,10 +37,7 @@ protected:
 
 TEST_F(ReportRandomReceipts, EveryLineOnceInBothCopiesTheTotalTheirSumAndEverySheetWithinItsFoot)
 {
-    unsigned seed = 9111;
-    if (const char *given = std::getenv("REPORT_RANDOM_SEED"))
-        seed = unsigned(std::strtoul(given, nullptr, 10));
-    std::cout << "REPORT_RANDOM_SEED=" << seed << std::endl;
+    const unsigned seed = randomSeed("REPORT_RANDOM_SEED", 9111u);
     rng.seed(seed);
     const double h = RecordingDevice::lineHeight(10);
     for (int doc = 1; doc <= 30 && !HasFailure(); ++doc) {

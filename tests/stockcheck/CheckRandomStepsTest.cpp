@@ -20,8 +20,10 @@
 #include "stockcheck/StockCheck.h"
 #include "stockcheck/StockVerification.h"
 #include "stockcheck/frmCheckMan.h"
+#include "support/PostLine.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/RowClicks.h"
+#include "support/RandomSeed.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -72,19 +74,7 @@ public:
     {
         PostingContext ctx = ws->postingContext();
         ctx.state.EntryMode = kind;
-        Transaction t(db());
-        int r = 1;
-        if (kind == 0)
-            r = PostStockIn(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
-        else if (kind == 1)
-            r = PostStockOut(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
-        else
-            r = PostTransfer(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
-        if (r == 0)
-            t.commit();
-        else
-            t.rollback();
-        return r;
+        return postLineAlone(db(), ctx, kind, l);
     }
     // Cancels the row of a register view that the criterion finds first.
     int cancel(int kind, const QString &criterion)
@@ -310,10 +300,7 @@ void CheckRandomSteps::run(int costMode)
     ws->settings.CostMode = costMode;
     std::cout << "cost mode " << costMode << std::endl;
     // A failure names its seed; KV_CHECK_STEPS_SEED runs another one.
-    const unsigned seed = qEnvironmentVariableIsSet("KV_CHECK_STEPS_SEED")
-                              ? unsigned(qEnvironmentVariableIntValue("KV_CHECK_STEPS_SEED"))
-                              : 20261218u;
-    std::cout << "seed " << seed << std::endl;
+    const unsigned seed = randomSeed("KV_CHECK_STEPS_SEED", 20261218u);
     std::mt19937 rnd(seed);
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rnd)); };
     const QStringList positions{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")};
