@@ -15,6 +15,7 @@
 #include "maintenance/Purge.h"
 #include "core/NewAccountSet.h"
 #include "maintenance/ui/AccountFileWindows.h"
+#include "support/PostLine.h"
 #include "maintenance/ui/MergeWindows.h"
 #include "mainwin/ProgramFixture.h"
 #include "users/Rights.h"
@@ -28,6 +29,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
 #include "support/ui/WhenModal.h"
+#include "support/RandomSeed.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -164,10 +166,8 @@ protected:
             registerAccountFileWindows(ws);
             registerMergeWindows(ws);
         }));
-        const char *given = std::getenv("KV_MAINT_SEED");
-        seed = given ? std::strtoul(given, nullptr, 10) : 20261218u;
+        seed = randomSeed("KV_MAINT_SEED", 20261218u);
         random.seed(seed);
-        std::cout << "[ seed     ] KV_MAINT_SEED=" << seed << std::endl;
     }
     Database &db() { return workspace->core.CurrentDB.get(); }
 
@@ -196,19 +196,7 @@ protected:
         if (!price.isEmpty())
             total = (Currency::fromDouble(double(quantity)) * *Currency::parse(price)).toString();
         l.sValues = {QString::number(++documentNo), QString::number(quantity), price, total, QString()};
-        Transaction t(set);
-        int r = 1;
-        if (kind == 0)
-            r = PostStockIn(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
-        else if (kind == 1)
-            r = PostStockOut(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
-        else
-            r = PostTransfer(ctx, l.sTexts, l.sValues, l.sExValues, l.sUserText);
-        if (r == 0)
-            t.commit();
-        else
-            t.rollback();
-        return r;
+        return postLineAlone(set, ctx, kind, l);
     }
 
     QStringList rows(const QString &sql)
