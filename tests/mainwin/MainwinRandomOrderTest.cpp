@@ -30,6 +30,7 @@
 #include "posting/PostingState.h"
 #include "workspace/Workspace.h"
 #include "support/TextPrinting.h"
+#include "support/ui/Typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -191,8 +192,8 @@ protected:
                                         QStringLiteral("Li"), QStringLiteral("Hua")};
                 for (int i = 0; i < 7; ++i)
                     entry.cmbGoodInf[i]->setEditText(texts.at(i));
-                entry.txtGoodInf[1]->setText(QString::number(quantity));
-                entry.txtGoodInf[2]->setText(price);
+                retypeBox(entry.txtGoodInf[1], QString::number(quantity));
+                retypeBox(entry.txtGoodInf[2], price);
                 numbers << entry.txtGoodInf[0]->text();
                 const bool last = l + 1 == lines.size();
                 QTest::mouseClick(entry.cmdCommand[last ? 2 : 1], Qt::LeftButton);
@@ -554,8 +555,8 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
                                             QStringLiteral("Li"), QStringLiteral("Hua")};
                     for (int i = 0; i < 7; ++i)
                         entry.cmbGoodInf[i]->setEditText(texts.at(i));
-                    entry.txtGoodInf[1]->setText(garbled ? QStringLiteral("1x") : QString::number(t.quantity));
-                    entry.txtGoodInf[2]->setText(QString::fromUtf8(t.price));
+                    retypeBox(entry.txtGoodInf[1], garbled ? QStringLiteral("1x") : QString::number(t.quantity));
+                    retypeBox(entry.txtGoodInf[2], QString::fromUtf8(t.price));
                     times << now;
                     if (l + 1 < typed.size()) {
                         QTest::mouseClick(entry.cmdCommand[1], Qt::LeftButton);   // 下一项
@@ -1026,8 +1027,8 @@ TEST_F(MainwinProgramRun, ALineAddedToAnOlderDocumentLeavesTheNextNumberFree)
                                     QStringLiteral("Li"), QStringLiteral("Hua")};
             for (int i = 0; i < 7; ++i)
                 entry.cmbGoodInf[i]->setEditText(texts.at(i));
-            entry.txtGoodInf[1]->setText(QStringLiteral("2"));
-            entry.txtGoodInf[2]->setText(QStringLiteral("2.5"));
+            retypeBox(entry.txtGoodInf[1], QStringLiteral("2"));
+            retypeBox(entry.txtGoodInf[2], QStringLiteral("2.5"));
             QTest::mouseClick(entry.cmdCommand[2], Qt::LeftButton);
             if (entry.isVisible())
                 QTest::mouseClick(entry.cmdCommand[3], Qt::LeftButton);

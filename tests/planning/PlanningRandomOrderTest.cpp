@@ -10,6 +10,7 @@
 #include "planning/frmShort.h"
 #include "masterdata/GoodsPicker.h"
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/RowClicks.h"
 #include "core/frmDateRange.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
@@ -466,8 +467,7 @@ protected:
             const QModelIndex cell = w.DBGrid->model()->index(0, column);
             const qint32 g = w.DBGrid->model()->index(0, idColumn).data().toInt();
             const Tenths amount = kAmounts[random.bounded(int(std::size(kAmounts)))];
-            w.DBGrid->setFocus();
-            w.DBGrid->setCurrentIndex(cell);
+            clickRow(w.DBGrid, cell.row(), cell.column());
             QTest::keyClick(w.DBGrid, Qt::Key_F2);
             QWidget *editor = QApplication::focusWidget();
             EXPECT_TRUE(editor && editor != w.DBGrid);

@@ -15,6 +15,7 @@
 #include "reports/ui/ReportsWindows.h"
 #include "support/PdfText.h"
 #include "support/ui/ShownRows.h"
+#include "support/ui/Typing.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -77,8 +78,8 @@ protected:
     {
         printInto(QStringLiteral("month%1.pdf").arg(++prints));
         whenModal<frmSearch>([=](frmSearch &d) {
-            d.txtSearch[0]->setText(QString::number(year));
-            d.txtSearch[1]->setText(QString::number(month));
+            retypeBox(d.txtSearch[0], QString::number(year));
+            retypeBox(d.txtSearch[1], QString::number(month));
             QTest::mouseClick(d.cmdOK, Qt::LeftButton);
         });
         click(QStringLiteral("mnuSubPrint_1"));
@@ -202,7 +203,7 @@ protected:
     {
         printInto(QStringLiteral("year%1.pdf").arg(++prints));
         whenModal<frmSearch>([=](frmSearch &d) {
-            d.txtSearch[0]->setText(QString::number(year));
+            retypeBox(d.txtSearch[0], QString::number(year));
             QTest::mouseClick(d.cmdOK, Qt::LeftButton);
         });
         click(QStringLiteral("mnuSubPrint_0"));

@@ -14,6 +14,8 @@
 #include "reports/ui/ReportsWindows.h"
 #include "support/PdfText.h"
 #include "support/ui/ShownRows.h"
+#include "support/RandomSeed.h"
+#include "support/ui/Typing.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -137,11 +139,11 @@ protected:
         printInto(QStringLiteral("period%1.pdf").arg(++prints));
         ui.clear();
         whenModal<frmSearch>([=](frmSearch &d) {
-            d.txtSearch[0]->setText(QString::number(day.year()));
+            retypeBox(d.txtSearch[0], QString::number(day.year()));
             if (kind >= 1)
-                d.txtSearch[1]->setText(QString::number(day.month()));
+                retypeBox(d.txtSearch[1], QString::number(day.month()));
             if (kind >= 2)
-                d.txtSearch[2]->setText(QString::number(day.day()));
+                retypeBox(d.txtSearch[2], QString::number(day.day()));
             QTest::mouseClick(d.cmdOK, Qt::LeftButton);
         });
         click(QStringLiteral("mnuSubPrint_%1").arg(kind));
@@ -198,10 +200,7 @@ protected:
 
 TEST_F(ReportRandomPeriodsInProgram, PrintedPeriodsAndSummariesFollowLateEntriesInAnyOrder)
 {
-    unsigned seed = 9120;
-    if (const char *given = std::getenv("REPORT_RANDOM_SEED"))
-        seed = unsigned(std::strtoul(given, nullptr, 10));
-    std::cout << "REPORT_RANDOM_SEED=" << seed << std::endl;
+    const unsigned seed = randomSeed("REPORT_RANDOM_SEED", 9120u);
     rng.seed(seed);
     std::vector<std::string> done;
     for (int step = 0; step < 60 && !HasFailure(); ++step) {
