@@ -2,6 +2,7 @@
 
 #include "platform/Currency.h"
 #include "platform/DecimalText.h"
+#include "platform/LegacySupport.h"
 #include "platform/Values.h"
 
 #include <QDateTime>
@@ -985,6 +986,12 @@ Classified classify(const QVariant &value)
         return c;
     }
     QDateTime moment = fromDbDate(c.text);
+    if (!moment.isValid()) {
+        // A date written as users and the old engine write it ("12/31/2026", "2024年2月29日",
+        // "29-Feb-2004") is a date to a date pattern as much as the stored form is.
+        if (const auto written = legacy::parseDateText(c.text))
+            moment = *written;
+    }
     if (!moment.isValid())
         moment = parseTimeText(c.text);
     if (moment.isValid()) {

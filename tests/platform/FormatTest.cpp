@@ -235,6 +235,13 @@ TEST(PlatformFormat, DatesFromTextAndSerials)
         {QDateTime(QDate(2024, 3, 5), QTime(18, 0)), u"0.00", u"45356.75"},
         {QDateTime(QDate(2024, 3, 5), QTime(18, 0)), u"", u"2024-03-05 18:00:00"},
         {QStringLiteral("2024-03-05 14:07:09"), u"", u"2024-03-05 14:07:09"},
+        // dates written as users write them
+        {QStringLiteral("12/31/2026"), u"yyyymmdd", u"20261231"},
+        {QStringLiteral("2024年2月29日"), u"yyyy-mm-dd", u"2024-02-29"},
+        {QStringLiteral("29-Feb-2004 10:05"), u"yyyy-mm-dd hh:nn", u"2004-02-29 10:05"},
+        {QStringLiteral("12/31/2026"), u"", u"12/31/2026"},
+        {QStringLiteral("12/31/2026"), u"0.00", u"12/31/2026"},
+        {QStringLiteral("24-2-1"), u"yyyy-mm-dd", u"24-2-1"},
     };
     for (const Case &c : cases)
         check(c);
