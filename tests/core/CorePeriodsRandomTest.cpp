@@ -56,8 +56,8 @@ int weekdayOf(const QDate &d) { return d.dayOfWeek() % 7 + 1; }
 
 TEST(CorePeriodsRandom, EveryStartHoldsItsDateAndFallsOnTheDividers)
 {
-    const unsigned seed = 20261218;
-    std::mt19937 rng(seed);
+    const unsigned startNumber = 20261218;
+    std::mt19937 rng(startNumber);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     for (int i = 0; i < 3000; ++i) {
         Drawn c;
@@ -66,7 +66,7 @@ TEST(CorePeriodsRandom, EveryStartHoldsItsDateAndFallsOnTheDividers)
             c.settings.TDivider = QTime(0, 0);
         c.kind = pick(4);
         c.date = boundaryDate(rng, c.settings);
-        const std::string what = "seed " + std::to_string(seed) + ", draw " + std::to_string(i) + ": kind "
+        const std::string what = "start " + std::to_string(startNumber) + ", draw " + std::to_string(i) + ": kind "
                                  + std::to_string(c.kind) + " of " + c.date.toString(Qt::ISODate).toStdString()
                                  + " with " + std::to_string(c.settings.MDivider) + "/"
                                  + std::to_string(c.settings.WDivider) + "/" + std::to_string(c.settings.DDivider)

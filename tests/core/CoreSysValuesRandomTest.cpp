@@ -45,8 +45,8 @@ protected:
 
 TEST_P(CoreSysValuesRandom, EveryKeyReadsBackWhatWasLastWrittenAndKeptInItsRows)
 {
-    const unsigned seed = GetParam();
-    std::mt19937 rng(seed);
+    const unsigned startNumber = GetParam();
+    std::mt19937 rng(startNumber);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     // Keys as the program would spell them, and the same keys in other letter cases: one setting each.
     const QStringList keys = {QStringLiteral("RandomKey0"), QStringLiteral("randomkey0"), QStringLiteral("RANDOMKEY0"),
@@ -68,7 +68,7 @@ TEST_P(CoreSysValuesRandom, EveryKeyReadsBackWhatWasLastWrittenAndKeptInItsRows)
     std::map<QString, QString> model;   // by key in lower case
     std::map<QString, QString> committedModel;
     for (int step = 0; step < 300; ++step) {
-        const std::string what = "seed " + std::to_string(seed) + ", step " + std::to_string(step);
+        const std::string what = "start " + std::to_string(startNumber) + ", step " + std::to_string(step);
         SCOPED_TRACE(what);
         ui.clear();
         const int op = pick(100);

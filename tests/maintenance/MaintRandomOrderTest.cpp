@@ -1,11 +1,11 @@
 // The whole-set commands in orders nobody planned: postings dated back and forth across month and
 // year ends, purges by day, backups, restores, compactions, merges and splits follow one another
-// from a fixed seed, some through the engine and some through the menus as a user gives them, the
+// from a fixed starting number, some through the engine and some through the menus as a user gives them, the
 // administrator and a user of few rights logging in by turns. After every step the set is read
 // against a model the test keeps itself: the records of each kind, the stock at each position, the
 // cost layers oldest first with the stock value worked out from them by hand, what a maintenance
-// step must not touch, and which commands the user logged in is offered. A failure prints the seed
-// and the steps that led to it; the seed can be given in KV_MAINT_SEED to run one sequence again,
+// step must not touch, and which commands the user logged in is offered. A failure prints the starting number
+// and the steps that led to it; the starting number can be given in KV_MAINT_START to run one sequence again,
 // and KV_MAINT_TRACE prints the steps of a run that passed.
 #include "core/SysValues.h"
 #include "core/SystemPasswords.h"
@@ -29,7 +29,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
 #include "support/ui/WhenModal.h"
-#include "support/RandomSeed.h"
+#include "support/RandomStart.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -166,8 +166,8 @@ protected:
             registerAccountFileWindows(ws);
             registerMergeWindows(ws);
         }));
-        seed = randomSeed("KV_MAINT_SEED", 20261218u);
-        random.seed(seed);
+        startNumber = randomStart("KV_MAINT_START", 20261218u);
+        random = std::mt19937(startNumber);
     }
     Database &db() { return workspace->core.CurrentDB.get(); }
 
@@ -402,7 +402,7 @@ protected:
 
     bool lastInFirstOut = false;
     bool asZhao = false;
-    unsigned long seed = 0;
+    unsigned long startNumber = 0;
     std::mt19937 random;
     QStringList history;
     int documentNo = 0;
@@ -650,7 +650,7 @@ TEST_P(MaintRandomOrder, StepsInAnyOrderKeepTheSetTrueToItsModel)
         expectRights();
     }
     if (HasFailure() || std::getenv("KV_MAINT_TRACE")) {
-        std::cout << "KV_MAINT_SEED=" << seed << ", the steps up to the failure:\n";
+        std::cout << "KV_MAINT_START=" << startNumber << ", the steps up to the failure:\n";
         for (const QString &h : std::as_const(history))
             std::cout << "  " << h.toStdString() << '\n';
     }

@@ -1,9 +1,9 @@
-// The split window given its commands in an order drawn from a printed seed, as a user gives them:
+// The split window given its commands in an order drawn from a printed starting number, as a user gives them:
 // tabs clicked, 显示选中项目 and 条件取反 ticked and unticked, entries of the list ticked and
 // unticked, categories and codes added and removed by patterns, conditions added (the filter
 // dialog answered), removed and combined, 保留冗余货品 ticked and unticked, the tab cleared, and
 // 执行 now and then. The test keeps the chosen items of each tab itself and checks the list, the reports and
-// the goods of every new set against them. KV_SPLIT_SEED gives the seed of one run again.
+// the goods of every new set against them. KV_SPLIT_START gives the starting number of one run again.
 #include "core/SystemPasswords.h"
 #include "mainwin/ProgramFixture.h"
 #include "maintenance/frmDevider.h"
@@ -13,7 +13,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/FileDialogs.h"
 #include "SetContents.h"
-#include "support/RandomSeed.h"
+#include "support/RandomStart.h"
 
 #include <QCheckBox>
 #include <QCollator>
@@ -115,8 +115,8 @@ protected:
                          {QString::fromUtf8(g.code), QString::fromUtf8(g.category), QString::fromUtf8(g.code)});
         }
         ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerSplitWindows(ws); }));
-        seed = randomSeed("KV_SPLIT_SEED", 1218u);
-        random.seed(seed);
+        startNumber = randomStart("KV_SPLIT_START", 1218u);
+        random = std::mt19937(startNumber);
     }
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); }
     void note(const QString &step) { history << QStringLiteral("%1: %2").arg(history.size() + 1).arg(step); }
@@ -217,7 +217,7 @@ protected:
         return kept;
     }
 
-    unsigned long seed = 0;
+    unsigned long startNumber = 0;
     std::mt19937 random;
     QStringList history;
 };
@@ -402,7 +402,7 @@ TEST_F(MaintSplitWindowRandom, CommandsInAnyOrderChooseTheGoodsTheListShows)
     });
     click(QStringLiteral("mnuFileSplit"));
     if (HasFailure() || std::getenv("KV_SPLIT_TRACE")) {
-        std::cout << "KV_SPLIT_SEED=" << seed << ", the steps:\n";
+        std::cout << "KV_SPLIT_START=" << startNumber << ", the steps:\n";
         for (const QString &h : std::as_const(history))
             std::cout << "  " << h.toStdString() << '\n';
     }

@@ -8,7 +8,7 @@
 // closed and started again. After every step what the main window shows is held against a model the
 // test keeps itself: the record view's rows, order, title and totals of the period as worked out by
 // hand, the stock of every goods at every location, the cost layers of every goods and the layer
-// view's totals, and the number the entry window proposes. The order comes from a printed seed; a
+// view's totals, and the number the entry window proposes. The order comes from a printed starting number; a
 // failure is replayed from it.
 #include "MenuDriver.h"
 
@@ -88,11 +88,11 @@ qint64 centsOf(const char *price, int quantity)
     return qRound64(QString::fromUtf8(price).toDouble() * 100) * quantity;
 }
 
-// One run: the seed of its order and the costing method of the account set (0 first in first out,
+// One run: the starting number of its order and the costing method of the account set (0 first in first out,
 // 1 last in first out).
 struct Run
 {
-    unsigned seed;
+    unsigned startNumber;
     int costMode;
 };
 
@@ -421,9 +421,9 @@ struct Model
 
 TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
 {
-    const unsigned seed = GetParam().seed;
-    std::cout << "[ random order seed " << seed << ", cost method " << GetParam().costMode << " ]" << std::endl;
-    std::mt19937 rng(seed);
+    const unsigned startNumber = GetParam().startNumber;
+    std::cout << "[ random order start " << startNumber << ", cost method " << GetParam().costMode << " ]" << std::endl;
+    std::mt19937 rng(startNumber);
     const auto pick = [&rng](unsigned n) { return int(rng() % n); };
 
     Model model;
@@ -865,8 +865,8 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
             }
         }
         trail << did;
-        SCOPED_TRACE(QStringLiteral("seed %1, step %2 (%3); the last steps: %4")
-                         .arg(seed).arg(stepNo).arg(did, trail.mid(std::max(0, int(trail.size()) - 8)).join(QStringLiteral(", ")))
+        SCOPED_TRACE(QStringLiteral("start %1, step %2 (%3); the last steps: %4")
+                         .arg(startNumber).arg(stepNo).arg(did, trail.mid(std::max(0, int(trail.size()) - 8)).join(QStringLiteral(", ")))
                          .toStdString());
 
         // The record view: its title, rows and totals as worked out by hand.
@@ -943,7 +943,7 @@ TEST_P(MainwinRandomOrder, ManyStepsInRandomOrderKeepViewsStockAndNumbersTrue)
 INSTANTIATE_TEST_SUITE_P(Runs, MainwinRandomOrder,
                          ::testing::Values(Run{20271230u, 0}, Run{20280229u, 1}, Run{7u, 0}),
                          [](const ::testing::TestParamInfo<Run> &info) {
-                             return "Seed" + std::to_string(info.param.seed) + (info.param.costMode ? "Lifo" : "Fifo");
+                             return "Start" + std::to_string(info.param.startNumber) + (info.param.costMode ? "Lifo" : "Fifo");
                          });
 
 // A document of two lines typed over midnight at the end of January: its first line is January's, its

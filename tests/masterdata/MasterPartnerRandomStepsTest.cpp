@@ -1,12 +1,12 @@
 // Customers and employees added and deleted on every kind of tab in an order nobody planned, from a
-// fixed seed, with records naming some of them posted in between and rows changed by another
+// fixed starting number, with records naming some of them posted in between and rows changed by another
 // workstation after they were listed. The test keeps its own model of each party's row and role
 // flags; after every step the tables must agree with it, no name may stand twice as the database
 // compares text, a party a record names is never deleted, and a refused step leaves no trace.
 #include "PartnersFixture.h"
 
 #include "masterdata/PartnerRoles.h"
-#include "support/RandomSeed.h"
+#include "support/RandomStart.h"
 
 #include <iostream>
 #include <map>
@@ -66,9 +66,9 @@ public:
 
 TEST_F(MasterPartnerRandomSteps, AFewHundredStepsKeepTheRolesAndTheReferencesInStep)
 {
-    // A failure names its seed; KV_PARTNER_STEPS_SEED runs another one.
-    const unsigned seed = randomSeed("KV_PARTNER_STEPS_SEED", 20261218u);
-    std::mt19937 rnd(seed);
+    // A failure names its starting number; KV_PARTNER_STEPS_START runs another one.
+    const unsigned startNumber = randomStart("KV_PARTNER_STEPS_START", 20261218u);
+    std::mt19937 rnd(startNumber);
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rnd)); };
     const QStringList names{QStringLiteral("甲公司"), QStringLiteral("乙公司"), QStringLiteral("Acme"), QStringLiteral("ACME"),
                             QStringLiteral("丙厂"), QStringLiteral("O'Neil"), QStringLiteral("张三")};
@@ -181,7 +181,7 @@ TEST_F(MasterPartnerRandomSteps, AFewHundredStepsKeepTheRolesAndTheReferencesInS
         }
         for (int k = 0; k < 2; ++k) {
             const QStringList off = departures(modes[k], models[k]);
-            ASSERT_TRUE(off.isEmpty()) << "seed " << seed << ", after\n"
+            ASSERT_TRUE(off.isEmpty()) << "start " << startNumber << ", after\n"
                                        << log.join(u'\n').toStdString() << "\n:\n" << off.join(u'\n').toStdString();
         }
     }

@@ -1,17 +1,17 @@
 // Goods, kits and their components added, changed, cloned, cleared and deleted in an order nobody
-// planned, from a fixed seed, with stock arriving for some goods in between. The test keeps its own
-// model of the goods and of every kit's components; after every step the account set must agree with
-// it, codes and category-name-model keys must be unique as the goods window's check sees them, no
-// component may name a goods item that is gone or a kit, and a refused step must leave no trace. A
-// share of the additions and deletions goes through the goods window, clicked and typed as a user
-// does; the rest through the rules the windows call.
+// planned, from a fixed starting number, with stock arriving for some goods in between. The test keeps
+// its own model of the goods and of every kit's components; after every step the account set must agree
+// with it, codes and category-name-model keys must be unique as the goods window's check sees them, no
+// component may name a goods item that is gone or a kit, and a refused step must leave no trace. A share
+// of the additions and deletions goes through the goods window, clicked and typed as a user does; the
+// rest through the rules the windows call.
 #include "GoodsWindowFixture.h"
 
 #include "entry/GoodsUnique.h"
 #include "masterdata/GoodsRules.h"
 #include "masterdata/KitConfig.h"
 #include "support/Rows.h"
-#include "support/RandomSeed.h"
+#include "support/RandomStart.h"
 
 #include <iostream>
 #include <map>
@@ -142,9 +142,9 @@ public:
 
 TEST_F(MasterRandomSteps, AFewHundredStepsKeepTheGoodsAndTheKitsInStep)
 {
-    // A failure names its seed; KV_MASTER_STEPS_SEED runs another one.
-    const unsigned seed = randomSeed("KV_MASTER_STEPS_SEED", 20261218u);
-    std::mt19937 rnd(seed);
+    // A failure names its starting number; KV_MASTER_STEPS_START runs another one.
+    const unsigned startNumber = randomStart("KV_MASTER_STEPS_START", 20261218u);
+    std::mt19937 rnd(startNumber);
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rnd)); };
     const auto any = [&](const QStringList &list) { return list.at(pick(list.size())); };
     // Few codes and names, so that clashes come often: codes differing only in letter case, names
@@ -362,7 +362,7 @@ TEST_F(MasterRandomSteps, AFewHundredStepsKeepTheGoodsAndTheKitsInStep)
             ASSERT_EQ(dump(), before) << "a refused step left a trace: " << log.join(u'\n').toStdString();
         }
         const QStringList off = departures();
-        ASSERT_TRUE(off.isEmpty()) << "seed " << seed << ", after\n"
+        ASSERT_TRUE(off.isEmpty()) << "start " << startNumber << ", after\n"
                                    << log.join(u'\n').toStdString() << "\n:\n" << off.join(u'\n').toStdString();
     }
 }

@@ -311,9 +311,9 @@ TEST_F(CustomizeEngine, UserFieldsEditedInRandomBatchesMatchTheModel)
     }();
     // Texts typed into the records' text fields.
     const char *const texts[] = {"12", "红", "3.5", "0", "2.5"};
-    for (const quint32 seed : {20261218u, 5u}) {
-        SCOPED_TRACE(::testing::Message() << "random batches, starting number " << seed);
-        QRandomGenerator random(seed);
+    for (const quint32 startNumber : {20261218u, 5u}) {
+        SCOPED_TRACE(::testing::Message() << "random batches, starting number " << startNumber);
+        QRandomGenerator random(startNumber);
         // Each run goes on from the fields the one before left.
         std::vector<Field> model;
         for (const FieldEdit &e : editsOf(kIn))

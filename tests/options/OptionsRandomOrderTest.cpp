@@ -140,9 +140,9 @@ protected:
 
 TEST_P(OptionsRandomOrder, StoredAndWorkingSettingsAlwaysMatchWhatWasSaved)
 {
-    const quint32 seed = GetParam();
-    std::cout << "random order run, starting number " << seed << std::endl;
-    QRandomGenerator random(seed);
+    const quint32 startNumber = GetParam();
+    std::cout << "random order run, starting number " << startNumber << std::endl;
+    QRandomGenerator random(startNumber);
 
     // A first save writes every setting: the model starts from what it stored.
     open();
@@ -161,7 +161,7 @@ TEST_P(OptionsRandomOrder, StoredAndWorkingSettingsAlwaysMatchWhatWasSaved)
         QString done;
         ui.clear();
         {
-            SCOPED_TRACE(::testing::Message() << "starting number " << seed << ", step " << step);
+            SCOPED_TRACE(::testing::Message() << "starting number " << startNumber << ", step " << step);
             if (!isOpen) {
                 // Opened again: every control shows what was saved.
                 openDialog();
@@ -242,7 +242,7 @@ TEST_P(OptionsRandomOrder, StoredAndWorkingSettingsAlwaysMatchWhatWasSaved)
                 }
             }
         }
-        SCOPED_TRACE(::testing::Message() << "starting number " << seed << ", step " << step << ": " << done.toStdString());
+        SCOPED_TRACE(::testing::Message() << "starting number " << startNumber << ", step " << step << ": " << done.toStdString());
         ASSERT_EQ(readable(storedNow()), readable(saved));
         std::map<QString, QString> expectedWorking = workingExpected(false);
         ASSERT_EQ(readable(working(ws->settings)), readable(expectedWorking));

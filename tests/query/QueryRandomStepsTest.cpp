@@ -1,10 +1,10 @@
-// Saved queries, statements that change the goods and the user who runs them, in an order nobody
-// planned: a few hundred random steps from a printed seed, most through the query engine, some through
-// the query window as a user works it. After every step the account set is held against a model the
-// test keeps itself: the goods as the statements left them, the user queries by name and what each
-// reads, nothing left by a refused step, no temporary view left behind, and the window opening in the
-// mode it was last left in. Moments are typed into statements around month, leap-day and year ends,
-// and the account set is closed and opened again between steps.
+// Saved queries, statements that change the goods and the user who runs them, in an order nobody planned:
+// a few hundred random steps from a printed starting number, most through the query engine, some through
+// the query window as a user works it. After every step the account set is held against a model the test
+// keeps itself: the goods as the statements left them, the user queries by name and what each reads,
+// nothing left by a refused step, no temporary view left behind, and the window opening in the mode it
+// was last left in. Moments are typed into statements around month, leap-day and year ends, and the
+// account set is closed and opened again between steps.
 #include "QueryFixture.h"
 
 #include "query/QueryEngine.h"
@@ -379,10 +379,10 @@ TEST_F(QueryRandomSteps, SavedQueriesChangesAndUsersInAnyOrderKeepWhatTheModelSa
         {QStringLiteral("1/1/2005"), QDateTime(QDate(2005, 1, 1), QTime(0, 0))},
         {QStringLiteral("2/29/2000"), QDateTime(QDate(2000, 2, 29), QTime(0, 0))},
         {QStringLiteral("2004-1-31 12:00"), QDateTime(QDate(2004, 1, 31), QTime(12, 0))}};
-    for (const quint32 seed : {20261218u, 7u, 1001u}) {
-        std::cout << "random steps from seed " << seed << std::endl;
-        SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        QRandomGenerator random(seed);
+    for (const quint32 startNumber : {20261218u, 7u, 1001u}) {
+        std::cout << "random steps from starting number " << startNumber << std::endl;
+        SCOPED_TRACE(::testing::Message() << "start " << startNumber);
+        QRandomGenerator random(startNumber);
         const auto pick = [&](const QStringList &from) { return from.at(int(random.bounded(quint32(from.size())))); };
         const auto someCode = [&] {
             QStringList codes{QStringLiteral("Z9")};   // one the goods never hold
@@ -594,7 +594,7 @@ TEST_F(QueryRandomSteps, SavedQueriesChangesAndUsersInAnyOrderKeepWhatTheModelSa
             if (HasFatalFailure() || HasNonfatalFailure())
                 break;
         }
-        // The next seed starts from the fixture's goods, with no saved query of the last one.
+        // The next starting number starts from the fixture's goods, with no saved query of the last one.
         for (const auto &[upper, q] : std::map(queries)) {
             ui.answer(MsgAnswer::Yes);
             ASSERT_TRUE(DeleteUserQuery(db(), q.first, ui));

@@ -1,6 +1,6 @@
 // The result window worked in an order nobody planned: sorts typed and by header clicks, filters built
 // in the filter window (dates across month, leap-day and year ends, in the forms users type them,
-// and values that are no date), changes made meanwhile and 刷新. From a printed seed; after every
+// and values that are no date), changes made meanwhile and 刷新. From a printed starting number; after every
 // step the rows shown are the model's rows, in the order of the last sort where one holds, and a
 // refused step leaves rows and statement as they were.
 #include "QueryFixture.h"
@@ -205,10 +205,10 @@ TEST_F(QueryResultRandomSteps, SortsFiltersAndChangesInAnyOrderShowTheModelsRows
                                 QStringLiteral("<"), QStringLiteral("<=")};
     const QStringList sortable{QStringLiteral("货品编码"), QStringLiteral("入库单价"), QStringLiteral("访问时间")};
 
-    for (const quint32 seed : {20261218u, 29u, 2004u}) {
-        std::cout << "random steps from seed " << seed << std::endl;
-        SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        QRandomGenerator random(seed);
+    for (const quint32 startNumber : {20261218u, 29u, 2004u}) {
+        std::cout << "random steps from starting number " << startNumber << std::endl;
+        SCOPED_TRACE(::testing::Message() << "start " << startNumber);
+        QRandomGenerator random(startNumber);
         const auto pick = [&](const QStringList &from) { return from.at(int(random.bounded(quint32(from.size())))); };
         const auto someMoment = [&]() -> std::optional<QDateTime> {
             if (random.bounded(5) == 0)

@@ -1,8 +1,9 @@
-// Stock-in lines entered, corrected, moved in time and deleted, and the column settings of the
-// stock-in bill changed, deleted and fitted, in an order drawn from a seed; a share of the column
-// steps goes through the 高级配置 dialog as a user works it. After every step the document briefs,
-// the document, employee and supplier summaries of February and March 2024 (and of 29 February
-// alone) and every reading of the column set agree with what the test itself kept. The seed is printed; REPORT_RANDOM_SEED runs another one.
+// Stock-in lines entered, corrected, moved in time and deleted, and the column settings of the stock-in
+// bill changed, deleted and fitted, in an order drawn from a starting number; a share of the column steps
+// goes through the 高级配置 dialog as a user works it. After every step the document briefs, the document,
+// employee and supplier summaries of February and March 2024 (and of 29 February alone) and every reading
+// of the column set agree with what the test itself kept. The starting number is printed;
+// REPORT_RANDOM_START runs another one.
 #include "platform/Format.h"
 #include "platform/DbError.h"
 #include "platform/TextUtil.h"
@@ -17,7 +18,7 @@
 #include "support/ui/RowClicks.h"
 #include "support/ui/Typing.h"
 #include "workspace/Workspace.h"
-#include "support/RandomSeed.h"
+#include "support/RandomStart.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -609,8 +610,8 @@ protected:
 
 TEST_F(ReportRandomOrder, BriefsSummariesAndColumnSettingsFollowEveryStepInAnyOrder)
 {
-    const unsigned seed = randomSeed("REPORT_RANDOM_SEED", 20240229u);
-    rng.seed(seed);
+    const unsigned startNumber = randomStart("REPORT_RANDOM_START", 20240229u);
+    rng = std::mt19937(startNumber);
     std::vector<std::string> done;
     for (int step = 0; step < 300 && !HasFailure(); ++step) {
         std::string what;
@@ -634,7 +635,7 @@ TEST_F(ReportRandomOrder, BriefsSummariesAndColumnSettingsFollowEveryStepInAnyOr
         else
             dialog(what);
         done.push_back(what);
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " + what);
+        SCOPED_TRACE("start " + std::to_string(startNumber) + ", step " + std::to_string(step) + ": " + what);
         expectColumnSettings();
         expectBriefs();
         expectDocumentSummary(QStringLiteral("2024-02-01 00:00:00"), QStringLiteral("2024-03-01 00:00:00"));

@@ -1,11 +1,11 @@
-// Reports drawn from a seed (records of random lengths with line breaks, one to three columns of
+// Reports drawn from a starting number (records of random lengths with line breaks, one to three columns of
 // random widths, grouping or none, a closing text or none) printed on the recording printer. Whatever
 // the mix of panels, cut rows, group headings and closing text, each column prints every character
 // of its values once and in record order, the closing text likewise, every group gets its heading
 // before its records, the pages are numbered 1 to the last, and nothing crosses the foot line. The
-// seed is printed; REPORT_RANDOM_SEED runs another one.
+// starting number is printed; REPORT_RANDOM_START runs another one.
 #include "ReportFixture.h"
-#include "support/RandomSeed.h"
+#include "support/RandomStart.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,8 +58,8 @@ protected:
 
 TEST_F(ReportRandomPages, EveryCharacterPrintsOnceInOrderWhateverThePanelsCutsGroupsAndClosingText)
 {
-    const unsigned seed = randomSeed("REPORT_RANDOM_SEED", 9103u);
-    rng.seed(seed);
+    const unsigned startNumber = randomStart("REPORT_RANDOM_START", 9103u);
+    rng = std::mt19937(startNumber);
     const QStringList cellLetters{"甲", "乙", "丙", "a", "b", "W", "7", "-"};
     const QStringList closingLetters{"终", "结", "z", "q"};
     const QStringList groups{"G1", "g1", "G2", "H3", ""};
@@ -101,7 +101,7 @@ TEST_F(ReportRandomPages, EveryCharacterPrintsOnceInOrderWhateverThePanelsCutsGr
         }
         for (PrintColumn &c : cols)
             c.Alignment = short(pick(3));
-        const std::string what = "seed " + std::to_string(seed) + ", report " + std::to_string(report) + ": "
+        const std::string what = "start " + std::to_string(startNumber) + ", report " + std::to_string(report) + ": "
                                  + std::to_string(records) + " records, widths "
                                  + [&] {
                                        std::string w;

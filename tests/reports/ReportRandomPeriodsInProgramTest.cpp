@@ -1,8 +1,8 @@
-// The running program worked in an order drawn from a seed: another workstation enters, dates back
-// and deletes stock-in lines around the ends of weeks, months and years, and the user switches the
-// period kind, prints the year, month, week or day report of a date and runs the document summary of
-// the period shown. Each printed closing line and each summary agrees with the period the test
-// works out itself and the lines it keeps. The seed is printed; REPORT_RANDOM_SEED runs another one.
+// The running program worked in an order drawn from a starting number: another workstation enters, dates
+// back and deletes stock-in lines around the ends of weeks, months and years, and the user switches the
+// period kind, prints the year, month, week or day report of a date and runs the document summary of the
+// period shown. Each printed closing line and each summary agrees with the period the test works out
+// itself and the lines it keeps. The starting number is printed; REPORT_RANDOM_START runs another one.
 #include "ReportProgramFixture.h"
 
 #include "core/frmSearch.h"
@@ -14,7 +14,7 @@
 #include "reports/ui/ReportsWindows.h"
 #include "support/PdfText.h"
 #include "support/ui/ShownRows.h"
-#include "support/RandomSeed.h"
+#include "support/RandomStart.h"
 #include "support/ui/Typing.h"
 
 #include <QFile>
@@ -200,13 +200,13 @@ protected:
 
 TEST_F(ReportRandomPeriodsInProgram, PrintedPeriodsAndSummariesFollowLateEntriesInAnyOrder)
 {
-    const unsigned seed = randomSeed("REPORT_RANDOM_SEED", 9120u);
-    rng.seed(seed);
+    const unsigned startNumber = randomStart("REPORT_RANDOM_START", 9120u);
+    rng = std::mt19937(startNumber);
     std::vector<std::string> done;
     for (int step = 0; step < 60 && !HasFailure(); ++step) {
         std::string what;
         const int op = pick(100);
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step));
+        SCOPED_TRACE("start " + std::to_string(startNumber) + ", step " + std::to_string(step));
         if (op < 40)
             change(what);
         else if (op < 55)

@@ -1,14 +1,14 @@
-// Sales receipts of documents drawn from a seed, one line to thirty, with quantities and amounts to
-// the cent: whatever the number of sheets, both copies list every line once and in order with its
-// quantity and amount, the total is the sum of the amounts, nothing crosses the foot of a sheet,
-// every sheet left carries the full divider and the last one the divider down to its thanks. The
-// seed is printed; REPORT_RANDOM_SEED runs another one.
+// Sales receipts of documents drawn from a starting number, one line to thirty, with quantities and
+// amounts to the cent: whatever the number of sheets, both copies list every line once and in order with
+// its quantity and amount, the total is the sum of the amounts, nothing crosses the foot of a sheet,
+// every sheet left carries the full divider and the last one the divider down to its thanks. The starting
+// number is printed; REPORT_RANDOM_START runs another one.
 #include "platform/Format.h"
 #include "platform/Recordset.h"
 #include "platform/print/RecordingDevice.h"
 #include "reports/SalesReceipt.h"
 #include "support/TempAccountSet.h"
-#include "support/RandomSeed.h"
+#include "support/RandomStart.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -37,8 +37,8 @@ protected:
 
 TEST_F(ReportRandomReceipts, EveryLineOnceInBothCopiesTheTotalTheirSumAndEverySheetWithinItsFoot)
 {
-    const unsigned seed = randomSeed("REPORT_RANDOM_SEED", 9111u);
-    rng.seed(seed);
+    const unsigned startNumber = randomStart("REPORT_RANDOM_START", 9111u);
+    rng = std::mt19937(startNumber);
     const double h = RecordingDevice::lineHeight(10);
     for (int doc = 1; doc <= 30 && !HasFailure(); ++doc) {
         const int count = doc <= 12 ? doc : 1 + pick(30);   // every short length, then any
@@ -56,7 +56,7 @@ TEST_F(ReportRandomReceipts, EveryLineOnceInBothCopiesTheTotalTheirSumAndEverySh
             amounts << money(cents);
             total += cents;
         }
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", document " + std::to_string(doc) + " of " + std::to_string(count)
+        SCOPED_TRACE("start " + std::to_string(startNumber) + ", document " + std::to_string(doc) + " of " + std::to_string(count)
                      + " lines");
         RecordingDevice p(receiptSheet());
         Recordset rows(database(), QStringLiteral("SELECT * FROM 出库登记表 WHERE 出库单号 = ? ORDER BY 货品编码"), {doc});

@@ -171,7 +171,7 @@ TEST_F(ScriptPeriodTemplate, APastMonthAgainAfterBackDatedWork)
 }
 
 // The bill of one document printed after lines were added, changed, moved to another document and
-// deleted in a random order from a printed seed, some of them dated before lines already entered:
+// deleted in a random order from a printed starting number, some of them dated before lines already entered:
 // the bill prints the document's lines in the order of their dates, each amount as stored, and
 // the total of exactly those amounts, to the cent, whatever happened before.
 TEST_F(ScriptPeriodTemplate, ABillAfterChangesInAnyOrder)
@@ -194,10 +194,10 @@ TEST_F(ScriptPeriodTemplate, ABillAfterChangesInAnyOrder)
     }
     db->exec(QStringLiteral("DELETE FROM 入库记录表"));
 
-    const unsigned seed = 181226;
-    std::printf("seed %u\n", seed);
-    RecordProperty("seed", std::to_string(seed));
-    std::mt19937 rng(seed);
+    const unsigned startNumber = 181226;
+    std::printf("start %u\n", startNumber);
+    RecordProperty("start", std::to_string(startNumber));
+    std::mt19937 rng(startNumber);
     const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     // Moments around a month's and a year's end, and a leap day.
     const char *const moments[] = {"2024-02-28 23:59:59", "2024-02-29 00:00:00", "2024-02-29 12:30:00",
@@ -266,7 +266,7 @@ TEST_F(ScriptPeriodTemplate, ABillAfterChangesInAnyOrder)
             }
             break;
         }
-        SCOPED_TRACE(QStringLiteral("step %1: %2, bill %3, seed %4").arg(step).arg(did).arg(bill).arg(seed).toStdString());
+        SCOPED_TRACE(QStringLiteral("step %1: %2, bill %3, start %4").arg(step).arg(did).arg(bill).arg(startNumber).toStdString());
         std::vector<Line> lines;
         for (const Line &l : model)
             if (l.bill == bill)
@@ -361,10 +361,10 @@ TEST_F(ScriptPeriodTemplate, DatesFormattedAsTheyWereWrittenOnEveryMachine)
     }
 }
 
-// Template runs one after the other in a random order from a printed seed, each ending its own way:
-// printed, failed inside a loop, inside a schedule section or with a recordset open, stopped, or
-// declined at its question. Whatever ran before, a run starts fresh: its variables are new, its
-// output is exactly its own, no spool file is left behind, and the account set is free to write.
+// Template runs one after the other in a random order from a printed starting number, each ending its own
+// way: printed, failed inside a loop, inside a schedule section or with a recordset open, stopped, or
+// declined at its question. Whatever ran before, a run starts fresh: its variables are new, its output is
+// exactly its own, no spool file is left behind, and the account set is free to write.
 TEST_F(ScriptPeriodTemplate, RunsEndingEveryWayLeaveNothingForTheNext)
 {
     const struct
@@ -386,13 +386,13 @@ TEST_F(ScriptPeriodTemplate, RunsEndingEveryWayLeaveNothingForTheNext)
          TemplateOutcome::Printed, {"STRING;0;0;127;;;;"}},
     };
     const QString path = spoolDir.filePath(QStringLiteral("run.tld"));
-    const unsigned seed = 20261218;
-    std::printf("seed %u\n", seed);
-    RecordProperty("seed", std::to_string(seed));
-    std::mt19937 rng(seed);
+    const unsigned startNumber = 20261218;
+    std::printf("start %u\n", startNumber);
+    RecordProperty("start", std::to_string(startNumber));
+    std::mt19937 rng(startNumber);
     for (int step = 0; step < 60; ++step) {
         const auto &r = runs[std::uniform_int_distribution<int>(0, int(std::size(runs)) - 1)(rng)];
-        SCOPED_TRACE(QStringLiteral("step %1, seed %2: %3").arg(step).arg(seed).arg(QString::fromUtf8(r.text)).toStdString());
+        SCOPED_TRACE(QStringLiteral("step %1, start %2: %3").arg(step).arg(startNumber).arg(QString::fromUtf8(r.text)).toStdString());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(toGb18030(QString::fromUtf8(r.text)));

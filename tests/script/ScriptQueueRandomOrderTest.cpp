@@ -3,7 +3,7 @@
 // the run and drops what was queued; a procedure may leave echo skipping on for the rest of its run
 // but never for the next run; loops, branches, unknown names and surplus arguments come between.
 // After every call the field, the calls the host functions saw, the messages and the parameters
-// must be those of a model the test keeps itself. The calls come from a printed seed.
+// must be those of a model the test keeps itself. The calls come from a printed starting number.
 #include "ScriptFixture.h"
 
 #include <cstdio>
@@ -30,10 +30,10 @@ TEST_F(ScriptQueueRandomOrder, CallsInAnyOrderLeaveWhatTheModelSays)
            {"Seen;before", "DIM;Long;Q", "GETPARA;数量;Text;Q", "SET;Q;#Q+#N", "SETPARA;数量;Text;#Q", "ECHO;ON",
             "Seen;hidden"}}});
 
-    const unsigned seed = 1218;
-    std::printf("seed %u\n", seed);
-    RecordProperty("seed", std::to_string(seed));
-    std::mt19937 rng(seed);
+    const unsigned startNumber = 1218;
+    std::printf("start %u\n", startNumber);
+    RecordProperty("start", std::to_string(startNumber));
+    std::mt19937 rng(startNumber);
     const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
 
     long field = 0; // the quantity field, a whole number
@@ -110,7 +110,7 @@ TEST_F(ScriptQueueRandomOrder, CallsInAnyOrderLeaveWhatTheModelSays)
             }
             break;
         }
-        SCOPED_TRACE(QStringLiteral("step %1: %2(%3) seed %4").arg(step).arg(name).arg(n).arg(seed).toStdString());
+        SCOPED_TRACE(QStringLiteral("step %1: %2(%3) start %4").arg(step).arg(name).arg(n).arg(startNumber).toStdString());
         engine->Excute(name, args);
         EXPECT_FALSE(engine->running());
         EXPECT_EQ(box.property("Text").toString().toLong(), field) << box.property("Text").toString().toStdString();

@@ -1,5 +1,5 @@
 // Stock documents, cancels, stock checks, their gains and losses, merges of goods and deletions of
-// checks in an order nobody planned, from a fixed seed. The test keeps its own model of the stock
+// checks in an order nobody planned, from a fixed starting number. The test keeps its own model of the stock
 // per goods item and location, of the checks and of the record rows; after every step the account
 // set must agree with it, the stock rows with the cost layers and the goods' totals, every check line
 // marked done with exactly the processing row posted for it, and a refused step must leave no trace.
@@ -23,7 +23,7 @@
 #include "support/PostLine.h"
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/RowClicks.h"
-#include "support/RandomSeed.h"
+#include "support/RandomStart.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -293,15 +293,15 @@ public:
     std::vector<std::pair<int, int>> posted;   // kind and number of each record posted
 };
 
-// The steps, from a seed, with the cost layers taken first in first out (cost mode 0) or last in
+// The steps, from a starting number, with the cost layers taken first in first out (cost mode 0) or last in
 // first out (1).
 void CheckRandomSteps::run(int costMode)
 {
     ws->settings.CostMode = costMode;
     std::cout << "cost mode " << costMode << std::endl;
-    // A failure names its seed; KV_CHECK_STEPS_SEED runs another one.
-    const unsigned seed = randomSeed("KV_CHECK_STEPS_SEED", 20261218u);
-    std::mt19937 rnd(seed);
+    // A failure names its starting number; KV_CHECK_STEPS_START runs another one.
+    const unsigned startNumber = randomStart("KV_CHECK_STEPS_START", 20261218u);
+    std::mt19937 rnd(startNumber);
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rnd)); };
     const QStringList positions{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")};
     int number = 1000;
@@ -619,7 +619,7 @@ void CheckRandomSteps::run(int costMode)
             ASSERT_EQ(dump(), before) << "a refused step left a trace: " << log.join(u'\n').toStdString();
         }
         const QStringList off = departures();
-        ASSERT_TRUE(off.isEmpty()) << "seed " << seed << ", after\n"
+        ASSERT_TRUE(off.isEmpty()) << "start " << startNumber << ", after\n"
                                    << log.join(u'\n').toStdString() << "\n:\n" << off.join(u'\n').toStdString();
     }
     // The run went across the year end and through 29 February.

@@ -150,8 +150,8 @@ protected:
 
 TEST_P(UsersRandomModel, AccountsAgreeWithTheModelAfterEveryStep)
 {
-    const unsigned seed = GetParam();
-    std::mt19937 rng(seed);
+    const unsigned startNumber = GetParam();
+    std::mt19937 rng(startNumber);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     const QStringList userNames = {QStringLiteral("Ann"), QStringLiteral("ann"), QStringLiteral("Bob"),
                                    QStringLiteral("王 小明"), QStringLiteral("O'Neil"), QStringLiteral("BOB")};
@@ -163,7 +163,7 @@ TEST_P(UsersRandomModel, AccountsAgreeWithTheModelAfterEveryStep)
 
     for (int step = 0; step < 250; ++step) {
         const int op = pick(100);
-        std::string what = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": ";
+        std::string what = "start " + std::to_string(startNumber) + ", step " + std::to_string(step) + ": ";
         ui.clear();
         const std::vector<int> users = idsOf(0), groups = idsOf(1);
         if (op < 15) {

@@ -3,7 +3,7 @@
 // one value, a total and a period's count, and, for a share of the steps, the record picker clicked
 // as a user does. After every step the list table must equal a model the test keeps itself: a
 // refused call leaves no trace, what was written reads back the same, and every total and count is
-// the hand-worked one. The steps come from a printed seed, so a failure repeats.
+// the hand-worked one. The steps come from a printed starting number, so a failure repeats.
 #include "support/TempAccountSet.h"
 #include "support/ui/DialogsDriver.h"
 
@@ -185,10 +185,10 @@ protected:
 
 TEST_F(ScriptRandomOrder, ListTableFollowsTheModelInAnyOrder)
 {
-    const unsigned seed = 20261218;
-    std::printf("seed %u\n", seed);
-    RecordProperty("seed", std::to_string(seed));
-    std::mt19937 rng(seed);
+    const unsigned startNumber = 20261218;
+    std::printf("start %u\n", startNumber);
+    RecordProperty("start", std::to_string(startNumber));
+    std::mt19937 rng(startNumber);
     const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
 
     QList<ModelRow> model;
@@ -415,7 +415,7 @@ TEST_F(ScriptRandomOrder, ListTableFollowsTheModelInAnyOrder)
             EXPECT_FALSE(ui.messages.isEmpty()) << "refused without a word";
         else
             EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
-        ASSERT_EQ(stored(), model) << "seed " << seed;
+        ASSERT_EQ(stored(), model) << "start " << startNumber;
         ASSERT_EQ(db->transactionDepth(), 0);
     }
 }
