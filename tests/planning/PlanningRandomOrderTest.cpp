@@ -95,15 +95,32 @@ protected:
                 ++missing;
                 continue;
             }
-            if (const auto kit = kits.find(g); kit != kits.end()) {
-                // Both factors have at most two decimals: the product is exact to four.
-                for (const auto &[part, per] : kit->second)
-                    needs[part] += amount * per / 10000;
-            } else {
-                needs[g] += amount;
-            }
+            addNeeds(needs, g, amount);
         }
         return needs;
+    }
+    // The goods an amount of g needs: a kit's components, or g itself.
+    void addNeeds(std::map<qint32, Tenths> &needs, qint32 g, Tenths amount) const
+    {
+        if (const auto kit = kits.find(g); kit != kits.end()) {
+            // Both factors have at most two decimals: the product is exact to four.
+            for (const auto &[part, per] : kit->second)
+                needs[part] += amount * per / 10000;
+        } else {
+            needs[g] += amount;
+        }
+    }
+    // What the shortage shows for a quantity of the goods: each goods (a kit's components for a kit)
+    // whose stock falls short of the need, with the stock less the need.
+    std::map<qint32, QString> shortages(qint32 g, Tenths quantity) const
+    {
+        std::map<qint32, Tenths> needs;
+        addNeeds(needs, g, quantity);
+        std::map<qint32, QString> shortBy;
+        for (const auto &[part, need] : needs)
+            if (stockOf(part) < need)
+                shortBy[part] = shown(stockOf(part) - need);
+        return shortBy;
     }
     Tenths stockOf(qint32 g) const
     {
@@ -315,15 +332,7 @@ protected:
             else if (quantity <= 0)
                 refusal = ShortageBadQuantityText();
             else {
-                std::map<qint32, Tenths> needs;
-                if (const auto kit = kits.find(g); kit != kits.end())
-                    for (const auto &[part, per] : kit->second)
-                        needs[part] += quantity * per / 10000;
-                else
-                    needs[g] = quantity;
-                for (const auto &[part, need] : needs)
-                    if (stockOf(part) < need)
-                        expected[part] = shown(stockOf(part) - need);
+                expected = shortages(g, quantity);
             }
             try {
                 CalculateShortage(db(), false, temporary, code, text);
@@ -388,15 +397,8 @@ protected:
         else if (quantity <= 0)
             refusal = ShortageBadQuantityText();
         else {
-            std::map<qint32, Tenths> needs;
-            if (const auto kit = kits.find(g); kit != kits.end())
-                for (const auto &[part, per] : kit->second)
-                    needs[part] += quantity * per / 10000;
-            else
-                needs[g] = quantity;
-            for (const auto &[part, need] : needs)
-                if (stockOf(part) < need)
-                    expected[codes.at(part)] = shown(stockOf(part) - need);
+            for (const auto &[part, shortBy] : shortages(g, quantity))
+                expected[codes.at(part)] = shortBy;
         }
         {
             frmShort w(*ws);
@@ -566,17 +568,17 @@ class PlanningRandomOrderRuns : public PlanningRandomOrder, public ::testing::Wi
 
 TEST_P(PlanningRandomOrderRuns, PlansItemsAndDetailAlwaysMatchTheHandSums)
 {
-    const quint32 seed = GetParam();
-    std::cout << "random order run, starting number " << seed << std::endl;
-    QRandomGenerator random(seed);
+    const quint32 startNumber = GetParam();
+    std::cout << "random order run, starting number " << startNumber << std::endl;
+    QRandomGenerator random(startNumber);
     for (int step = 1; step <= 250; ++step) {
         const bool throughWindow = random.bounded(7) == 0;
         QString done;
         {
-            SCOPED_TRACE(::testing::Message() << "starting number " << seed << ", step " << step);
+            SCOPED_TRACE(::testing::Message() << "starting number " << startNumber << ", step " << step);
             done = throughWindow ? windowStep(random) : engineStep(random);
         }
-        SCOPED_TRACE(::testing::Message() << "starting number " << seed << ", step " << step << ": " << done.toStdString());
+        SCOPED_TRACE(::testing::Message() << "starting number " << startNumber << ", step " << step << ": " << done.toStdString());
         checkAgainstModel();
         if (HasFatalFailure() || HasFailure())
             break;

@@ -1,4 +1,4 @@
-// The query builder worked as a user works it, in random order from a printed seed: fields to show
+// The query builder worked as a user works it, in random order from a printed starting number: fields to show
 // clicked, conditions on text, prices and moments (around month, leap-day and year ends, in the forms
 // users type them) chosen, typed and joined with And or Or, a sort and a first-N limit, the statement
 // run; meanwhile other workstations change the rows. Every run shows the rows a model of the goods
@@ -63,6 +63,21 @@ protected:
         ASSERT_EQ(items.size(), 1) << text.toStdString();
         list->scrollToItem(items.first());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+    }
+    // A condition added as the user adds it: its field and operator chosen by keys, its value typed over
+    // the last one, and joined to those before it by And or by Or.
+    void addCondition(frmQuery &w, const QString &field, const QString &op, const QString &typed, bool withAnd)
+    {
+        chooseByKeys(child<QComboBox>(w, "cboField"), field);
+        chooseByKeys(child<QComboBox>(w, "cboOperator"), op);
+        QLineEdit *value = child<QComboBox>(w, "cboValue")->lineEdit();
+        value->setFocus();
+        value->selectAll();
+        QTest::keyClick(value, Qt::Key_Delete);
+        kv::test::typeText(value, typed);
+        ui.clear();
+        click(w, withAnd ? "cmdAnd" : "cmdOr");
+        ASSERT_TRUE(ui.messages.isEmpty()) << typed.toStdString() << ": " << ui.lastMessage().toStdString();
     }
     void store(const QString &code, const Row &r)
     {
@@ -165,10 +180,10 @@ TEST_F(QueryBuilderRandomSteps, ConditionsSortsAndLimitsBuiltInAnyOrderFindTheMo
     const QString table = QStringLiteral("货品信息表");
     const auto qualified = [&](const char *field) { return table + QLatin1Char('.') + QString::fromUtf8(field); };
 
-    for (const quint32 seed : {20261218u, 229u, 31u}) {
-        std::cout << "random steps from seed " << seed << std::endl;
-        SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        QRandomGenerator random(seed);
+    for (const quint32 startNumber : {20261218u, 229u, 31u}) {
+        std::cout << "random steps from starting number " << startNumber << std::endl;
+        SCOPED_TRACE(::testing::Message() << "start " << startNumber);
+        QRandomGenerator random(startNumber);
         const auto pick = [&](const QStringList &from) { return from.at(int(random.bounded(quint32(from.size())))); };
         const auto someRow = [&] {
             return Row{pick(categories), pick(names), int(random.bounded(5, 16)),
@@ -236,17 +251,8 @@ TEST_F(QueryBuilderRandomSteps, ConditionsSortsAndLimitsBuiltInAnyOrderFindTheMo
                     break;
                 }
                 }
-                chooseByKeys(child<QComboBox>(w, "cboField"), table + QLatin1Char('.') + c.field);
-                chooseByKeys(child<QComboBox>(w, "cboOperator"), c.op);
-                QLineEdit *value = child<QComboBox>(w, "cboValue")->lineEdit();
-                value->setFocus();
-                value->selectAll();
-                QTest::keyClick(value, Qt::Key_Delete);
-                kv::test::typeText(value, typed);
                 const bool withAnd = random.bounded(2) == 0;
-                ui.clear();
-                click(w, withAnd ? "cmdAnd" : "cmdOr");
-                ASSERT_TRUE(ui.messages.isEmpty()) << typed.toStdString() << ": " << ui.lastMessage().toStdString();
+                ASSERT_NO_FATAL_FAILURE(addCondition(w, table + QLatin1Char('.') + c.field, c.op, typed, withAnd));
                 if (stretches.isEmpty() || withAnd)
                     stretches.append(QList<Condition>());
                 stretches.last().append(c);
@@ -324,10 +330,10 @@ TEST_F(QueryBuilderRandomSteps, ConditionsJoinedIntoATypedStatementFindTheModels
     const QString table = QStringLiteral("货品信息表");
     const QString typedStatement = QStringLiteral("SELECT 货品编码, 访问时间 FROM 货品信息表 ORDER BY 货品编码 DESC;");
 
-    for (const quint32 seed : {20261218u, 1231u}) {
-        std::cout << "random steps from seed " << seed << std::endl;
-        SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        QRandomGenerator random(seed);
+    for (const quint32 startNumber : {20261218u, 1231u}) {
+        std::cout << "random steps from starting number " << startNumber << std::endl;
+        SCOPED_TRACE(::testing::Message() << "start " << startNumber);
+        QRandomGenerator random(startNumber);
         const auto pick = [&](const QStringList &from) { return from.at(int(random.bounded(quint32(from.size())))); };
         const auto someRow = [&] {
             return Row{pick(categories), QStringLiteral("货"), int(random.bounded(5, 16)),
@@ -377,17 +383,8 @@ TEST_F(QueryBuilderRandomSteps, ConditionsJoinedIntoATypedStatementFindTheModels
                     break;
                 }
                 }
-                chooseByKeys(child<QComboBox>(w, "cboField"), table + QLatin1Char('.') + c.field);
-                chooseByKeys(child<QComboBox>(w, "cboOperator"), c.op);
-                QLineEdit *value = child<QComboBox>(w, "cboValue")->lineEdit();
-                value->setFocus();
-                value->selectAll();
-                QTest::keyClick(value, Qt::Key_Delete);
-                kv::test::typeText(value, typed);
                 const bool withAnd = random.bounded(2) == 0;
-                ui.clear();
-                click(w, withAnd ? "cmdAnd" : "cmdOr");
-                ASSERT_TRUE(ui.messages.isEmpty()) << typed.toStdString() << ": " << ui.lastMessage().toStdString();
+                ASSERT_NO_FATAL_FAILURE(addCondition(w, table + QLatin1Char('.') + c.field, c.op, typed, withAnd));
                 if (!holds) {
                     holds = [c](const Row &r) { return c.holds(r); };
                 } else {
