@@ -26,8 +26,8 @@ QDateTime EarliestReading(const QDateTime &stamp)
 
 bool ClockWentBack(const QDateTime &lastUse, const QDateTime &now)
 {
-    // 0.005 day, to the millisecond.
-    return lastUse > now.addMSecs(432000);
+    // To the millisecond.
+    return lastUse > now.addMSecs(kClockToleranceSecs * 1000);
 }
 
 } // namespace kv

@@ -17,6 +17,10 @@ QDateTime LastUseTimeOf(Database &db);
 // hour ahead of a clock that is right, and every clock check would refuse that clock.
 QDateTime EarliestReading(const QDateTime &stamp);
 
+// How far a last use may lie after now before the clock counts as put back: 0.005 day (7.2 minutes),
+// at opening and at every posting alike.
+inline constexpr qint64 kClockToleranceSecs = 432;
+
 // The clock went back: the last use lies more than 0.005 day (7.2 minutes) after now.
 bool ClockWentBack(const QDateTime &lastUse, const QDateTime &now);
 

@@ -226,7 +226,7 @@ private:
             const QDateTime current = now();
             const QDateTime last = EarliestReading(fromDbDate(end));
             state.LastUseTime = last.isValid() ? last : current;
-            if (state.LastUseTime <= current.addSecs(432))   // 0.005 day
+            if (state.LastUseTime <= current.addSecs(kClockToleranceSecs))
                 return;
             if (s.login.currentUserID() != 13)
                 throw OpenError{kClockRefused, OpenText::clockRefused()};

@@ -14,7 +14,9 @@
 #include "posting/SequenceMan.h"
 #include "posting/StockMove.h"
 #include "core/DocKind.h"
+#include "core/LastUse.h"
 
+#include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <vector>
 
@@ -171,30 +173,12 @@ int correctGoods(PostingContext &ctx, long goodsId, Currency delta, bool average
 // A processing line being cancelled is not later work of its own: ownProcessingRow names its row.
 bool laterWorkStands(Database &db, long goodsId, const QDateTime &recordTime, qint64 ownProcessingRow = 0)
 {
-    constexpr qint64 kClockToleranceSecs = 432;   // what the posting's clock check lets through
     const QString from = toDbDate(recordTime.addSecs(-kClockToleranceSecs));
     return db.firstRow(QStringLiteral("SELECT 1 FROM 出库记录表 WHERE ID=? AND 时间>=? LIMIT 1"),
                        {qlonglong(goodsId), from})
            || db.firstRow(QStringLiteral("SELECT 1 FROM 处理记录表 WHERE ID=? AND 时间>=? AND M_ID<>? LIMIT 1"),
                           {qlonglong(goodsId), from, ownProcessingRow});
 }
-
-// The cancel control in force for the length of one undo, given back on every way out.
-class CancelControlFor
-{
-public:
-    CancelControlFor(WorkingSettings &settings, int control) : m_settings(settings), m_kept(settings.CancelStrict)
-    {
-        m_settings.CancelStrict = control;
-    }
-    ~CancelControlFor() { m_settings.CancelStrict = m_kept; }
-    CancelControlFor(const CancelControlFor &) = delete;
-    CancelControlFor &operator=(const CancelControlFor &) = delete;
-
-private:
-    WorkingSettings &m_settings;
-    int m_kept;
-};
 
 // What a processing row still has to offset, as stored: a main-side row starts with its own
 // quantity and value and keeps their sign, so a row of a negative quantity or value is compared
@@ -232,7 +216,8 @@ int cancelProcessing(PostingContext &ctx, QStringList &sTexts, QStringList &sVal
         goodsIn && ctx.settings.CancelStrict == 0 && !laterWorkStands(ctx.db, goodsId, time, ownRow);
     int r = 0;
     {
-        const CancelControlFor control(ctx.settings, nothingLaterStands ? 1 : ctx.settings.CancelStrict);
+        // The cancel control in force for this one undo, given back on every way out.
+        const QScopedValueRollback control(ctx.settings.CancelStrict, nothingLaterStands ? 1 : ctx.settings.CancelStrict);
         r = StockMove(ctx, sTexts, sValues, goodsIn ? StockOp::Out : StockOp::In, id, cost, remark, stamp);
     }
     if (r != 0)
@@ -351,7 +336,8 @@ int CancelRecord(PostingContext &ctx, Recordset &recordView, int kind, QStringLi
             QString detail;
             const bool nothingLaterStands =
                 ctx.settings.CancelStrict == 0 && !laterWorkStands(ctx.db, goodsId, time);
-            const CancelControlFor control(ctx.settings, nothingLaterStands ? 1 : ctx.settings.CancelStrict);
+            const QScopedValueRollback control(ctx.settings.CancelStrict,
+                                               nothingLaterStands ? 1 : ctx.settings.CancelStrict);
             r = StockMove(ctx, sTexts, sValues, StockOp::Out, goodsId, cost, detail, stamp);
             if (r == 0)
                 r = correctGoods(ctx, goodsId, -cost, false);

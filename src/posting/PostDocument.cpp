@@ -18,6 +18,7 @@
 #include "posting/PostingValues.h"
 #include "posting/RecordRows.h"
 #include "core/DocKind.h"
+#include "core/LastUse.h"
 #include "core/SysInfoTable.h"
 
 #include <QSqlQuery>
@@ -34,8 +35,6 @@ const QString kAffirm = QStringLiteral("您确认要提交的数据正确无误�
 const QString kPostedDespite = QStringLiteral("数据已经成功提交,但随后出现错误");
 const QString kNumberColumns[] = {QStringLiteral("入库单号"), QStringLiteral("出库单号"), QStringLiteral("调拨单号"),
                                   QStringLiteral("处理单号")};
-// 0.005 day.
-constexpr qint64 kClockToleranceSecs = 432;
 constexpr int kLockPauseMs = 50;
 
 bool numbersDiffer(const QString &posted, const QString &last, bool alphaNo)
