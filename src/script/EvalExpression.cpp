@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QList>
-#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
@@ -203,21 +202,6 @@ QString evalNumberText(double value)
                 + QString::fromStdString(digits.substr(whole));
     }
     return text;
-}
-
-std::optional<QDateTime> longDateText(const QString &text)
-{
-    static const QRegularExpression longDate(
-        QStringLiteral(R"(^\s*\d{4}年\d{1,2}月\d{1,2}日(?:\s*\d{1,2}:\d{1,2}(?::\d{1,2})?)?\s*$)"));
-    if (!longDate.match(text).hasMatch())
-        return std::nullopt;
-    return legacy::parseDateText(text);
-}
-
-bool isTextFormat(const QString &pattern)
-{
-    static const QRegularExpression textPattern(QStringLiteral("[@&<>!]"));
-    return textPattern.match(pattern).hasMatch();
 }
 
 QString EvalArithmetic(QString &expr)

@@ -3,10 +3,7 @@
 // has put the values of its variables in; stored scripts and templates depend on their exact
 // results, odd ones included (8/4*2 gives 1, 1E-3 is invalid), so they rewrite the text one
 // operation at a time as the old run time did instead of parsing it into a tree.
-#include <QDateTime>
 #include <QString>
-
-#include <optional>
 
 namespace kv {
 
@@ -37,14 +34,6 @@ qsizetype characterCount(const QString &text);
 // that name a column or a table. A value that a script or template joins there is data, and its
 // apostrophes are doubled so that it stays that literal.
 bool endsInsideSqlLiteral(const QString &sql);
-
-// A date written as the long date of the locale, 2024年2月29日 with or without a time after it, as
-// users type it and as the format Long Date writes it: that moment, its day and time as written (a
-// midnight summer time skips on this machine stays the start of its day). None for any other text.
-std::optional<QDateTime> longDateText(const QString &text);
-// Whether a format takes its value as a text (it holds one of @ & < > !): a date written as a text
-// is then formatted as it is written, not read as a date.
-bool isTextFormat(const QString &pattern);
 
 // Computes + - * / and parentheses. Returns the result text, or "" when the expression is invalid
 // (never raises, never shows anything). expr is rewritten as the evaluation goes: afterwards it

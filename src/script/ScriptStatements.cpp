@@ -70,14 +70,9 @@ void ActionScriptEngine::doFormat()
             fail(ScriptText::IlegalExpression);
         formats = stripQuotes(formats);
         // ApplyFormats: each format takes the output of the one before.
-        for (const QString &format : formats.split(u',')) {
-            if (format.isEmpty())
-                continue;
-            // A long date of the locale is a date to a date format, as a date written with dashes
-            // is to the formatter itself; a text format takes it as it is written.
-            const std::optional<QDateTime> moment = isTextFormat(format) ? std::nullopt : longDateText(value);
-            value = moment ? FormatValue(*moment, format) : FormatValue(value, format);
-        }
+        for (const QString &format : formats.split(u','))
+            if (!format.isEmpty())
+                value = FormatValue(value, format);
     }
     if (!field(4).isEmpty())
         value.replace(u' ', field(4));

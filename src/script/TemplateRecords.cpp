@@ -112,7 +112,7 @@ std::optional<Currency> exactAmount(const QString &text)
 }
 
 // The value a format pattern is given: numbers as numbers, dates as dates, else the text.
-QVariant formatInput(const QString &value, const QString &pattern)
+QVariant formatInput(const QString &value)
 {
     if (isNumericText(value)) {
         QString digits = halfWidthForms(value).trimmed();
@@ -123,18 +123,8 @@ QVariant formatInput(const QString &value, const QString &pattern)
             return QVariant::fromValue(*amount);
         return textValue(digits);
     }
-    if (isTextFormat(pattern))
-        return value;
-    // A date as a record gives it or as users type one, the long date of the locale included. Its
-    // day and time are read as written: a midnight that summer time skips on this machine is still
-    // the start of the day, not 01:00.
-    static const QRegularExpression dateForm(
-        QStringLiteral(R"(^\s*\d{4}([-/])\d{1,2}\1\d{1,2}(?:\s+\d{1,2}:\d{1,2}(?::\d{1,2})?)?\s*$)"));
-    if (dateForm.match(value).hasMatch())
-        if (const std::optional<QDateTime> moment = legacy::parseDateText(value))
-            return *moment;
-    if (const std::optional<QDateTime> moment = longDateText(value))
-        return *moment;
+    // A date, as a record gives it or as users type one, is read by the formatter itself: as written,
+    // day and time, the long date of the locale included; a text format keeps it as written.
     return value;
 }
 
@@ -343,7 +333,7 @@ int ApplyFormatChain(QString &value, const QString &formats, bool quiet, Templat
     QString result = value;
     try {
         for (const QString &pattern : formats.split(QLatin1Char(',')))
-            result = FormatValue(formatInput(result, pattern), pattern);
+            result = FormatValue(formatInput(result), pattern);
     } catch (const std::exception &e) {
         return failed(vars.ui(), QString::fromStdString(e.what()), quiet);
     }
