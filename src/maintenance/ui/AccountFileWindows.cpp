@@ -225,7 +225,13 @@ void purge(Workspace &ws, int mode)
 {
     if (!ws.core.CurrentDB.isOpen())
         return;
-    PurgeContext ctx{ws.core.CurrentDB.get(), ws.ui(), {}, ws.view.ViewDates.end.date(), 0};
+    // The day offered is the last day of the period the record view shows. The period ends at the
+    // first moment of the next one, which belongs to that next period: offered as it stands, the day
+    // accepted unchanged took the first day of a period the user had not looked at.
+    const QDateTime periodEnd = ws.view.ViewDates.end;
+    const QDate lastDay = periodEnd.isValid() && periodEnd > ws.view.ViewDates.start ? periodEnd.addSecs(-1).date()
+                                                                                     : periodEnd.date();
+    PurgeContext ctx{ws.core.CurrentDB.get(), ws.ui(), {}, lastDay, 0};
     if (ws.currentUser())
         ctx.keepLogID = ws.currentUser()->LogID;
     ctx.askDate = [&ws](const QDate &def) -> std::optional<QDate> {
