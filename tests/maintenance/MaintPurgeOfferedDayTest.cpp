@@ -19,7 +19,13 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WorkspaceProgramFixture::SetUp());
-        makeAccountSet();
+        std::unique_ptr<Database> set = makeAccountSet();
+        ASSERT_TRUE(set);
+        if (!dayBegins.isEmpty()) {
+            set->exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type = 'TDivider'"));
+            set->exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value) VALUES ('TDivider', 0, ?)"), {dayBegins});
+        }
+        set.reset();
         ASSERT_NO_FATAL_FAILURE(startProgram([this](Workspace &ws) {
             ws.now = [this] { return clock; };
             registerAccountFileWindows(ws);
@@ -33,7 +39,42 @@ protected:
             .toString();
     }
 
+    // Offers the day the purge's date dialog proposes after the view was put on today's period of the
+    // kind that command chooses, takes it as offered and purges; the day offered as year|month|day.
+    std::string purgeAsOffered(const QString &periodCommand)
+    {
+        click(periodCommand);
+        click(QStringLiteral("mnuSubSearch_3"));   // 返回当天: the period of today
+        QString offered;
+        whenModal<frmSearch>([&offered](frmSearch &d) {
+            QStringList shown;
+            for (int box = 0; box < 3; ++box)
+                shown << d.txtSearch[box]->text().trimmed();
+            offered = shown.join(QLatin1Char('|'));
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);   // the day as offered
+        });
+        ui.clear();
+        ui.answer(MsgAnswer::Yes);
+        click(QStringLiteral("mnuClear_0"));
+        return offered.toStdString();
+    }
+    void stockInsAt(const QStringList &times)
+    {
+        db().exec(QStringLiteral("DELETE FROM 入库记录表"));
+        for (const QString &time : times)
+            db().exec(QStringLiteral("INSERT INTO 入库记录表(ID, 数量, 时间) VALUES(1, 1, ?)"), {time});
+    }
+
     QDateTime clock = QDateTime(QDate(2024, 2, 14), QTime(10, 0));
+    QString dayBegins;   // the hour the set's day begins at (系统选项), midnight when empty
+};
+
+// The set's day begins at 8:00: a period then ends at 8:00 of its next day, part of which belongs
+// to the next period.
+class MaintPurgeOfferedDayAtEight : public MaintPurgeOfferedDay
+{
+protected:
+    MaintPurgeOfferedDayAtEight() { dayBegins = QStringLiteral("08:00"); }
 };
 
 TEST_F(MaintPurgeOfferedDay, TheDayOfferedIsTheLastDayOfThePeriodShown)
@@ -53,24 +94,37 @@ TEST_F(MaintPurgeOfferedDay, TheDayOfferedIsTheLastDayOfThePeriodShown)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.periodCommand);
-        db().exec(QStringLiteral("DELETE FROM 入库记录表"));
-        for (const char *time : {"2023-12-31 12:00:00", c.last, c.next})
-            db().exec(QStringLiteral("INSERT INTO 入库记录表(ID, 数量, 时间) VALUES(1, 1, ?)"), {QString::fromLatin1(time)});
-        click(QString::fromLatin1(c.periodCommand));
-        click(QStringLiteral("mnuSubSearch_3"));   // 返回当天: the period of today
-        QString offered;
-        whenModal<frmSearch>([&offered](frmSearch &d) {
-            QStringList shown;
-            for (int box = 0; box < 3; ++box)
-                shown << d.txtSearch[box]->text().trimmed();
-            offered = shown.join(QLatin1Char('|'));
-            QTest::mouseClick(d.cmdOK, Qt::LeftButton);   // the day as offered
-        });
-        ui.clear();
-        ui.answer(MsgAnswer::Yes);
-        click(QStringLiteral("mnuClear_0"));
-        EXPECT_EQ(offered.toStdString(), c.offered);
+        stockInsAt({QStringLiteral("2023-12-31 12:00:00"), QString::fromLatin1(c.last), QString::fromLatin1(c.next)});
+        const std::string offered = purgeAsOffered(QString::fromLatin1(c.periodCommand));
+        EXPECT_EQ(offered, c.offered);
         EXPECT_EQ(stockInTimes().toStdString(), c.next);
+    }
+}
+
+TEST_F(MaintPurgeOfferedDayAtEight, TheDayOfferedEndsWithinThePeriodShown)
+{
+    // Today's day period runs from 2024-02-14 8:00 to 2024-02-15 8:00, the month's from 1 February
+    // 8:00 to 1 March 8:00. The day offered is the last whose midnight lies inside: what lies after
+    // that midnight stays, the next period's records above all.
+    struct Case
+    {
+        const char *periodCommand;
+        const char *offered;
+        const char *kept;   // the records left, oldest first
+    };
+    const Case cases[] = {
+        {"mnuTimeRange_3", "2024|2|14",
+         "2024-02-15 07:00:00,2024-02-15 09:00:00,2024-02-29 12:00:00,2024-03-01 07:00:00,2024-03-01 09:00:00"},
+        {"mnuTimeRange_1", "2024|2|29", "2024-03-01 07:00:00,2024-03-01 09:00:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.periodCommand);
+        stockInsAt({QStringLiteral("2024-02-14 09:00:00"), QStringLiteral("2024-02-14 23:59:59"),
+                    QStringLiteral("2024-02-15 07:00:00"), QStringLiteral("2024-02-15 09:00:00"),
+                    QStringLiteral("2024-02-29 12:00:00"), QStringLiteral("2024-03-01 07:00:00"),
+                    QStringLiteral("2024-03-01 09:00:00")});
+        EXPECT_EQ(purgeAsOffered(QString::fromLatin1(c.periodCommand)), c.offered);
+        EXPECT_EQ(stockInTimes().toStdString(), c.kept);
     }
 }
 

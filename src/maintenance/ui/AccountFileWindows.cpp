@@ -225,11 +225,12 @@ void purge(Workspace &ws, int mode)
 {
     if (!ws.core.CurrentDB.isOpen())
         return;
-    // The day offered is the last day of the period the record view shows. The period ends at the
-    // first moment of the next one, which belongs to that next period: offered as it stands, the day
-    // accepted unchanged took the first day of a period the user had not looked at.
+    // The day offered is the last calendar day that ends within the period the record view shows.
+    // The period ends at the first moment of the next one (midnight, or the hour the set's day begins
+    // at), so the day of that moment belongs, whole or in part, to a period the user has not looked
+    // at: offered as it stood, the day accepted unchanged purged the next period's first day too.
     const QDateTime periodEnd = ws.view.ViewDates.end;
-    const QDate lastDay = periodEnd.isValid() && periodEnd > ws.view.ViewDates.start ? periodEnd.addSecs(-1).date()
+    const QDate lastDay = periodEnd.isValid() && periodEnd > ws.view.ViewDates.start ? periodEnd.date().addDays(-1)
                                                                                      : periodEnd.date();
     PurgeContext ctx{ws.core.CurrentDB.get(), ws.ui(), {}, lastDay, 0};
     if (ws.currentUser())
