@@ -9,6 +9,7 @@
 #include "maintenance/frmImpOptions.h"
 #include "maintenance/frmImports.h"
 #include "maintenance/ui/ExchangeWindows.h"
+#include "core/RegistrySettings.h"
 #include "platform/Database.h"
 #include "support/Rows.h"
 #include "support/ui/ComboClicks.h"
@@ -141,6 +142,42 @@ TEST_F(MaintImportOptionsWindow, OptionsAppliedInTheWindowDecideItsNextImport)
     EXPECT_TRUE(errShown);
     EXPECT_TRUE(expShown);
     EXPECT_FALSE(zeroShown);
+}
+
+// Options changed and the window left without 应用 — by 取消, by Esc, or by the title bar's close box —
+// store nothing, and the import window goes on with the options it had.
+TEST_F(MaintImportOptionsWindow, OptionsLeftWithoutApplyingChangeNothing)
+{
+    const std::function<void(frmImpOptions &)> waysOut[] = {
+        [](frmImpOptions &d) { QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton); },
+        [](frmImpOptions &d) { QTest::keyClick(&d, Qt::Key_Escape); },
+        [](frmImpOptions &d) { d.close(); },
+    };
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        ImportOptions after;
+        bool gone = false;
+        whenModal<frmImports>([&](frmImports &w) {
+            whenModal<frmImpOptions>([&](frmImpOptions &d) {
+                QTest::mouseClick(d.findChild<QRadioButton *>(QStringLiteral("optImport_0")), Qt::LeftButton);
+                QTest::mouseClick(d.findChild<QRadioButton *>(QStringLiteral("optImport_4")), Qt::LeftButton);
+                QTest::mouseClick(d.findChild<QCheckBox *>(QStringLiteral("chkNoneZero")), Qt::LeftButton);
+                waysOut[way](d);
+                gone = !d.isVisible();
+            });
+            QTest::mouseClick(button(w, "cmdCmd_4"), Qt::LeftButton);
+            after = w.options;
+            QTest::mouseClick(button(w, "cmdCmd_5"), Qt::LeftButton);
+        });
+        click(QStringLiteral("mnuFileImport"));
+        EXPECT_TRUE(gone);
+        EXPECT_EQ(after.errAction, 1);
+        EXPECT_EQ(after.expAction, 0);
+        EXPECT_TRUE(after.noneZero);
+        RegistrySettings store;
+        for (const char *key : {"ErrAction", "ExpAction", "NoneZero"})
+            EXPECT_FALSE(store.contains(RegistrySettings::settingsSection(), QString::fromLatin1(key))) << key;
+    }
 }
 
 } // namespace
