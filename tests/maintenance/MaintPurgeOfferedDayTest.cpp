@@ -101,35 +101,49 @@ TEST_F(MaintPurgeOfferedDay, TheDayOfferedIsTheLastDayOfThePeriodShown)
     }
 }
 
-// A range of the user's own (用户定义) given through 快速检索, from 1 February to 10 February 0:00:
-// the view shows up to the last second of the 9th, and the 9th is offered.
+// A range of the user's own (用户定义) given through 快速检索: the day offered is the last whose
+// midnight lies inside the range, the day before its end; a range that starts and ends at one moment
+// shows nothing, and the day before it is offered.
 TEST_F(MaintPurgeOfferedDay, TheDayOfferedForARangeOfTheUsersOwnIsTheLastItShows)
 {
-    stockInsAt({QStringLiteral("2024-02-01 12:00:00"), QStringLiteral("2024-02-09 23:59:59"),
-                QStringLiteral("2024-02-10 00:00:00")});
-    click(QStringLiteral("mnuTimeRange_4"));
-    const auto typeDay = [](frmSearch &d, const char *day) {
-        for (const auto &[box, text] : {std::pair{0, "2024"}, {1, "2"}, {2, day}, {3, "0:00"}}) {
-            d.txtSearch[box]->selectAll();
-            QTest::keyClicks(d.txtSearch[box], QString::fromLatin1(text));
-        }
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    struct Case
+    {
+        const char *startDay, *startTime, *endDay, *endTime;
+        const char *offered, *kept;
     };
-    whenModal<frmSearch>([typeDay](frmSearch &d) {
-        whenModal<frmSearch>([typeDay](frmSearch &e) { typeDay(e, "10"); });   // 请输入检索结束日期
-        typeDay(d, "1");                                                          // 请输入检索起始日期
-    });
-    click(QStringLiteral("mnuSubSearch_2"));   // 快速检索
-    QString offered;
-    whenModal<frmSearch>([&offered](frmSearch &d) {
-        offered = d.txtSearch[0]->text().trimmed() + QLatin1Char('|') + d.txtSearch[1]->text().trimmed() + QLatin1Char('|')
-                  + d.txtSearch[2]->text().trimmed();
-        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-    });
-    ui.answer(MsgAnswer::Yes);
-    click(QStringLiteral("mnuClear_0"));
-    EXPECT_EQ(offered.toStdString(), "2024|2|9");
-    EXPECT_EQ(stockInTimes().toStdString(), "2024-02-10 00:00:00");
+    const Case cases[] = {
+        {"1", "0:00", "10", "0:00", "2024|2|9", "2024-02-10 00:00:00,2024-02-13 23:59:59,2024-02-14 09:00:00"},
+        {"14", "9:00", "14", "9:00", "2024|2|13", "2024-02-14 09:00:00"},
+    };
+    click(QStringLiteral("mnuTimeRange_4"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.offered);
+        stockInsAt({QStringLiteral("2024-02-01 12:00:00"), QStringLiteral("2024-02-09 23:59:59"),
+                    QStringLiteral("2024-02-10 00:00:00"), QStringLiteral("2024-02-13 23:59:59"),
+                    QStringLiteral("2024-02-14 09:00:00")});
+        const auto typeDay = [](frmSearch &d, const char *day, const char *time) {
+            for (const auto &[box, text] : {std::pair{0, "2024"}, {1, "2"}, {2, day}, {3, time}}) {
+                d.txtSearch[box]->selectAll();
+                QTest::keyClicks(d.txtSearch[box], QString::fromLatin1(text));
+            }
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        };
+        whenModal<frmSearch>([typeDay, &c](frmSearch &d) {
+            whenModal<frmSearch>([typeDay, &c](frmSearch &e) { typeDay(e, c.endDay, c.endTime); });   // 请输入检索结束日期
+            typeDay(d, c.startDay, c.startTime);                                                    // 请输入检索起始日期
+        });
+        click(QStringLiteral("mnuSubSearch_2"));   // 快速检索
+        QString offered;
+        whenModal<frmSearch>([&offered](frmSearch &d) {
+            offered = d.txtSearch[0]->text().trimmed() + QLatin1Char('|') + d.txtSearch[1]->text().trimmed()
+                      + QLatin1Char('|') + d.txtSearch[2]->text().trimmed();
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        ui.answer(MsgAnswer::Yes);
+        click(QStringLiteral("mnuClear_0"));
+        EXPECT_EQ(offered.toStdString(), c.offered);
+        EXPECT_EQ(stockInTimes().toStdString(), c.kept);
+    }
 }
 
 TEST_F(MaintPurgeOfferedDayAtEight, TheDayOfferedEndsWithinThePeriodShown)

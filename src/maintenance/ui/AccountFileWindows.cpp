@@ -229,9 +229,10 @@ void purge(Workspace &ws, int mode)
     // The period ends at the first moment of the next one (midnight, or the hour the set's day begins
     // at), so the day of that moment belongs, whole or in part, to a period the user has not looked
     // at: offered as it stood, the day accepted unchanged purged the next period's first day too.
+    // A range that ends within one day has no whole day in it: the day before it is offered, which
+    // purges nothing the range shows.
     const QDateTime periodEnd = ws.view.ViewDates.end;
-    const QDate lastDay = periodEnd.isValid() && periodEnd > ws.view.ViewDates.start ? periodEnd.date().addDays(-1)
-                                                                                     : periodEnd.date();
+    const QDate lastDay = periodEnd.isValid() ? periodEnd.date().addDays(-1) : QDate();
     PurgeContext ctx{ws.core.CurrentDB.get(), ws.ui(), {}, lastDay, 0};
     if (ws.currentUser())
         ctx.keepLogID = ws.currentUser()->LogID;
