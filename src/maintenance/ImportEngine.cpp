@@ -535,13 +535,17 @@ ImportSummary ImportTable(ImportRequest &req)
                 if (f.Value.toString().isEmpty() && isTextType(f.FieldType))
                     f.Value = QVariant();
             }
-            // Zero filter.
+            // Zero filter. A quantity with a part that is no number is no zero: added up it reads as
+            // 0, and the row was left out as a zero row where, without the filter, it is refused for
+            // what it holds.
             bool zero = false;
             if (zeroFilter)
-                for (const ImportField &f : fields)
-                    if (f.Selected && f.NonZero && !f.Value.isNull())
+                for (int fi = 0; fi < fields.size(); ++fi) {
+                    const ImportField &f = fields[fi];
+                    if (f.Selected && f.NonZero && !f.Value.isNull() && notNumber[fi].isEmpty())
                         if (const auto n = wholeNumber(f.Value.toString()); n && *n == 0)
                             zero = true;
+                }
             QVector<QVariant> values(fields.size());
             if (zero) {
                 state = 2;

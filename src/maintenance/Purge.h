@@ -18,7 +18,7 @@ struct PurgeContext
     UserService &ui;
     // Asks for the last day to purge, proposing def; nullopt when cancelled (mode 0).
     std::function<std::optional<QDate>(const QDate &def)> askDate;
-    QDate defaultDate;   // the end of the main window's current period
+    QDate defaultDate;   // the last day of the main window's current period
     int keepLogID = 0;   // the usage row of the running program, kept by every mode
 };
 

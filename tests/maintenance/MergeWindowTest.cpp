@@ -1,6 +1,7 @@
 // The merge in the running program: 合并帐套 asks for the other set in the file dialog, opens it with
 // the account-set password and merges it, refuses sets it cannot merge, and 停止 undoes it all.
 #include "core/NewAccountSet.h"
+#include "core/RegistrySettings.h"
 #include "core/SystemPasswords.h"
 #include "mainwin/ProgramFixture.h"
 #include "maintenance/frmImports.h"
@@ -138,6 +139,34 @@ TEST_F(MergeWindow, TheOtherSetChosenInTheDialogIsMerged)
     EXPECT_NE(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-x"), QStringLiteral("-n"),
                                                           AccountSetLock::lockFilePath(open().path()), QStringLiteral("true")}),
               0);
+}
+
+// The user's own import options, all three away from their defaults (略过错误继续, 更新其它字段, no zero
+// filter), are not the merge's: the merge makes what it makes with the defaults, leaving out the
+// empty position and layer and keeping the open set's records where both have one, and the options
+// stored stay as the user left them.
+TEST_F(MergeWindow, TheUsersImportOptionsLeaveTheMergeAsItIs)
+{
+    {
+        RegistrySettings store;
+        store.setSetting(QStringLiteral("ErrAction"), QStringLiteral("2"));
+        store.setSetting(QStringLiteral("ExpAction"), QStringLiteral("2"));
+        store.setSetting(QStringLiteral("NoneZero"), QStringLiteral("False"));
+    }
+    choose(other);
+    click(QStringLiteral("mnuFileCombine"));
+    EXPECT_EQ(ui.lastMessage(), QStringLiteral("恭喜!数据库顺利合并成功!"));
+    EXPECT_EQ(goodsCount(), 4);
+    // T1 keeps its own name (the open set's goods win), the empty position N1/Z and layer are not copied
+    EXPECT_EQ(open().scalar(QStringLiteral("SELECT 名称 FROM 货品信息表 WHERE 货品编码 = 'T1'")).toString(), QStringLiteral("苹果"));
+    EXPECT_EQ(open().scalar(QStringLiteral("SELECT count(*) FROM 当前库存表 WHERE 数量 = 0")).toInt(), 0);
+    EXPECT_EQ(open().scalar(QStringLiteral("SELECT count(*) FROM 库存序列表 WHERE 数量 = 0")).toInt(), 0);
+    EXPECT_EQ(open().scalar(QStringLiteral("SELECT sum(数量) FROM 当前库存表")).toDouble(), 17.0);
+    EXPECT_EQ(open().scalar(QStringLiteral("SELECT 库存总额 FROM 货品信息表 WHERE 货品编码 = 'T1'")).toDouble(), 90.0);
+    RegistrySettings store;
+    EXPECT_EQ(store.setting(QStringLiteral("ErrAction")), QStringLiteral("2"));
+    EXPECT_EQ(store.setting(QStringLiteral("ExpAction")), QStringLiteral("2"));
+    EXPECT_EQ(store.setting(QStringLiteral("NoneZero")), QStringLiteral("False"));
 }
 
 // The other set on a disk nobody may write to, as a branch sends it: it is read and merged as from

@@ -225,7 +225,15 @@ void purge(Workspace &ws, int mode)
 {
     if (!ws.core.CurrentDB.isOpen())
         return;
-    PurgeContext ctx{ws.core.CurrentDB.get(), ws.ui(), {}, ws.view.ViewDates.end.date(), 0};
+    // The day offered is the last calendar day that ends within the period the record view shows.
+    // The period ends at the first moment of the next one (midnight, or the hour the set's day begins
+    // at), so the day of that moment belongs, whole or in part, to a period the user has not looked
+    // at: offered as it stood, the day accepted unchanged purged the next period's first day too.
+    // A range that ends within one day has no whole day in it: the day before it is offered, which
+    // purges nothing the range shows.
+    const QDateTime periodEnd = ws.view.ViewDates.end;
+    const QDate lastDay = periodEnd.isValid() ? periodEnd.date().addDays(-1) : QDate();
+    PurgeContext ctx{ws.core.CurrentDB.get(), ws.ui(), {}, lastDay, 0};
     if (ws.currentUser())
         ctx.keepLogID = ws.currentUser()->LogID;
     ctx.askDate = [&ws](const QDate &def) -> std::optional<QDate> {

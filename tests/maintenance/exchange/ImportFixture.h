@@ -70,6 +70,26 @@ inline QByteArray writeXls(const QString &path, const QString &sheet, const QStr
     return runPython(script, {path});
 }
 
+// Rows handed over as a sheet holds them.
+class ListedRows : public ImportRows
+{
+public:
+    explicit ListedRows(QList<QVariantList> rows) : m_rows(std::move(rows)) {}
+    int count() const override { return int(m_rows.size()); }
+    bool next(QVector<QVariant> &values) override
+    {
+        if (m_next >= m_rows.size())
+            return false;
+        values = QVector<QVariant>(m_rows[m_next].begin(), m_rows[m_next].end());
+        ++m_next;
+        return true;
+    }
+
+private:
+    QList<QVariantList> m_rows;
+    qsizetype m_next = 0;
+};
+
 class ImportFixture : public TempAccountSet
 {
 protected:

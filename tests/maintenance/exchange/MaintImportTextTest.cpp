@@ -10,26 +10,6 @@
 namespace kv::test {
 namespace {
 
-// Rows handed over as a sheet holds them.
-class ListedRows : public ImportRows
-{
-public:
-    explicit ListedRows(QList<QVariantList> rows) : m_rows(std::move(rows)) {}
-    int count() const override { return int(m_rows.size()); }
-    bool next(QVector<QVariant> &values) override
-    {
-        if (m_next >= m_rows.size())
-            return false;
-        values = QVector<QVariant>(m_rows[m_next].begin(), m_rows[m_next].end());
-        ++m_next;
-        return true;
-    }
-
-private:
-    QList<QVariantList> m_rows;
-    qsizetype m_next = 0;
-};
-
 class MaintImportText : public ImportFixture
 {
 protected:
