@@ -7,6 +7,8 @@
 #include "platform/ui/DataGrid.h"
 #include "query/frmDataGrid.h"
 #include "reports/ui/ReportsWindows.h"
+#include "reports/ui/TemplateServices.h"
+#include "support/PdfText.h"
 #include "support/Rows.h"
 
 #include <QFile>
@@ -39,8 +41,16 @@ protected:
                                 "(3, 7, 2, 40, 80, '2024-03-10 09:00:00', '', 1, 2, 60, 0)"));
         db->exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) VALUES (1, '甲', 3), (3, '甲', 4)"));
         db.reset();
-        startProgram([](Workspace &ws) { registerReportsWindows(ws); });
-        printInto(QStringLiteral("report.pdf"));
+    }
+    // The program started with the report commands (and what more gives), printing into a PDF file.
+    void start(const std::function<void(Workspace &)> &more = {}, const QString &file = QStringLiteral("report.pdf"))
+    {
+        startProgram([more](Workspace &ws) {
+            registerReportsWindows(ws);
+            if (more)
+                more(ws);
+        });
+        printInto(file);
     }
     // The main window shown and active, and its record grid, where the user presses the keys.
     DataGrid *shownRecordGrid()
@@ -96,6 +106,7 @@ class ReportImpatientSummaries : public ReportImpatient, public testing::WithPar
 TEST_P(ReportImpatientSummaries, ASummaryKeyPressedTwiceShowsItsResultOnce)
 {
     const DoubledKey &c = GetParam();
+    start();
     DataGrid *grid = shownRecordGrid();
     ASSERT_TRUE(grid);
     QStringList captions;
@@ -127,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReportImpatientSummaries,
 // F6 pressed twice on a stock-out line prints one receipt.
 TEST_F(ReportImpatient, TheReceiptKeyPressedTwicePrintsOneReceipt)
 {
+    start();
     DataGrid *grid = shownRecordGrid();
     ASSERT_TRUE(grid);
     ui.clear();
@@ -135,6 +147,32 @@ TEST_F(ReportImpatient, TheReceiptKeyPressedTwicePrintsOneReceipt)
     EXPECT_EQ(ui.statusHistory.filter(QRegularExpression(QStringLiteral("^正在准备打印数据,"))).size(), 1)
         << ui.statusHistory.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ui.statusText, QStringLiteral("待命.."));
+    EXPECT_FALSE(ui.waitCursor);
+}
+
+// F2 pressed twice on a stock-out line hands the document to the designed bill once; that print
+// runs its template and plays its spool, letting the window's events run meanwhile.
+TEST_F(ReportImpatient, TheStandardBillKeyPressedTwicePrintsOneBill)
+{
+    int bills = 0;
+    QString number;
+    start([&bills, &number](Workspace &ws) {
+        registerTemplateServices(ws);
+        const auto print = ws.services().get<PrintStandardBill>();
+        ws.services().provide<PrintStandardBill>([print, &bills, &number](int kind, const QString &n) {
+            ++bills;
+            number = n;
+            print(kind, n);
+        });
+    }, QStringLiteral("bill.pdf"));
+    DataGrid *grid = shownRecordGrid();
+    ASSERT_TRUE(grid);
+    ui.clear();
+    ASSERT_TRUE(pressTwice(grid, Qt::Key_F2, Qt::NoModifier)) << "the second press came after the first had ended";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    EXPECT_EQ(bills, 1);
+    EXPECT_EQ(number, QStringLiteral("7"));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("扳手"))) << pdfText(pdf).toStdString();
     EXPECT_FALSE(ui.waitCursor);
 }
 
@@ -155,6 +193,7 @@ TEST_P(ReportImpatientPrints, APrintClickedAgainWhileItPrintsPrintsOnce)
 {
     const ClickedAgain &c = GetParam();
     const QString command = QString::fromUtf8(c.command);
+    start();
     ASSERT_TRUE(action(command)->isEnabled());
     if (c.asksDate) {
         for (int i = 0; i < 2; ++i)
