@@ -80,6 +80,18 @@ protected:
         QSqlQuery q = workspace->core.CurrentDB->exec(sql);
         return rowTexts(q);
     }
+    // The key pressed and held on the grid: three repeats, the window running its events between
+    // them, then released.
+    static void holdKey(DataGrid *grid, Qt::Key key)
+    {
+        grid->setFocus();
+        QTest::simulateEvent(grid, true, key, Qt::NoModifier, QString(), false);
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(30);
+            QTest::simulateEvent(grid, true, key, Qt::NoModifier, QString(), true);
+        }
+        QTest::simulateEvent(grid, false, key, Qt::NoModifier, QString(), false);
+    }
     int shown(const QString &text) const
     {
         int count = 0;
@@ -174,6 +186,41 @@ TEST_F(ReportImpatient, TheStandardBillKeyPressedTwicePrintsOneBill)
     EXPECT_EQ(number, QStringLiteral("7"));
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("扳手"))) << pdfText(pdf).toStdString();
     EXPECT_FALSE(ui.waitCursor);
+}
+
+// F6 held down on a stock-out line: the key repeats while it is held, each repeat arriving after the
+// window has run its events again. One receipt comes out.
+TEST_F(ReportImpatient, TheReceiptKeyHeldDownPrintsOneReceipt)
+{
+    start();
+    DataGrid *grid = shownRecordGrid();
+    ASSERT_TRUE(grid);
+    ui.clear();
+    holdKey(grid, Qt::Key_F6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(ui.statusHistory.filter(QRegularExpression(QStringLiteral("^正在准备打印数据,"))).size(), 1)
+        << ui.statusHistory.join(QLatin1Char('|')).toStdString();
+}
+
+// F2 held down likewise hands the document to the designed bill once.
+TEST_F(ReportImpatient, TheStandardBillKeyHeldDownPrintsOneBill)
+{
+    int bills = 0;
+    start([&bills](Workspace &ws) {
+        registerTemplateServices(ws);
+        const auto print = ws.services().get<PrintStandardBill>();
+        ws.services().provide<PrintStandardBill>([print, &bills](int kind, const QString &n) {
+            ++bills;
+            print(kind, n);
+        });
+    }, QStringLiteral("bill.pdf"));
+    DataGrid *grid = shownRecordGrid();
+    ASSERT_TRUE(grid);
+    holdKey(grid, Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000)) << ui.lastMessage().toStdString();
+    QTest::qWait(50);
+    EXPECT_EQ(bills, 1);
 }
 
 struct ClickedAgain
