@@ -103,10 +103,11 @@ void fileMenu(Builder &b)
     b.sep(QStringLiteral("mnuSplitter13"), pr);
     b.add(QStringLiteral("mnuPrintStore"), QStringLiteral("打印库存报表(&S).."), pr);
     b.sep(QStringLiteral("mnuFileSplitter0"), f);
-    b.add(QStringLiteral("mnuSubPrnBills"), QStringLiteral("打印标准单据(&B)"), f, QStringLiteral("F2"));
+    // A print that asks nothing first would come out once for every repeat of its key held down.
+    b.add(QStringLiteral("mnuSubPrnBills"), QStringLiteral("打印标准单据(&B)"), f, QStringLiteral("F2")).repeats = false;
     b.add(QStringLiteral("mnuSubPrnBill"), QStringLiteral("打印单据(&T)"), f);
     b.sep(QStringLiteral("mnuFileSplitter1"), f);
-    b.add(QStringLiteral("mnuSubPrnTiny"), QStringLiteral("打印销售小票(&Q)"), f, QStringLiteral("F6"));
+    b.add(QStringLiteral("mnuSubPrnTiny"), QStringLiteral("打印销售小票(&Q)"), f, QStringLiteral("F6")).repeats = false;
     b.add(QStringLiteral("mnuFilePageSetup"), QStringLiteral("打印设置(&S).."), f);
     b.sep(QStringLiteral("mnuFileBar4"), f);
     b.add(QStringLiteral("mnuFileMRU_0"), QString(), f).hidden = true;

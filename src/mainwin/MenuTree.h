@@ -19,6 +19,7 @@ struct MenuItemDef
     bool checked = false;    // checked in the window's design
     bool checkable = false;  // carries a check mark the program sets
     bool submenu = false;    // opens further entries
+    bool repeats = true;     // its key held down runs it again at every repeat of the key
 
     bool separator() const { return caption == QLatin1String("-"); }
 };

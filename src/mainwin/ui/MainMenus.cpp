@@ -101,6 +101,7 @@ MainMenus::MainMenus(QMainWindow *window, const std::function<QAction *(const QS
         if (!d.shortcut.isEmpty()) {
             // Shortcuts work from anywhere in the main window, menus closed.
             a->setShortcutContext(Qt::WindowShortcut);
+            a->setAutoRepeat(d.repeats);
             window->addAction(a);
         }
         m_actions.insert(d.name, a);

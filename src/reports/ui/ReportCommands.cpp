@@ -7,6 +7,7 @@
 #include "core/frmSearch.h"
 #include "core/ui/FieldNavigation.h"
 #include "platform/DbError.h"
+#include "platform/OneAtATime.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
 #include "platform/print/PaperSizes.h"
@@ -21,6 +22,7 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -404,32 +406,51 @@ void showDocumentBrief(Workspace &ws)
     }
 }
 
+// A print or a summary lets the window's events run while it works, and among them comes its own
+// key pressed again or a second click (a held key, a key pressed twice in haste): that press is
+// ignored while the first is at work, or one receipt would come out twice and a summary would ask
+// and show its result twice. Another command may still run meanwhile.
+std::function<void()> oneAtATime(const std::shared_ptr<bool> &atWork, std::function<void()> work)
+{
+    return [atWork, work = std::move(work)] {
+        const OneAtATime once(*atWork);
+        if (!once.refused())
+            work();
+    };
+}
+
 } // namespace
 
 void registerReportCommands(Workspace &ws)
 {
     CommandRegistry &commands = ws.commands();
     const auto viewShown = [&ws] { return ws.services().has<ViewStatement>(); };
+    // The period reports share one: they are one command of the menu array.
+    const auto periodReport = std::make_shared<bool>(false);
     for (int i = 0; i < 5; ++i)
-        commands.add(CommandRegistry::memberName(QStringLiteral("mnuSubPrint"), i), [&ws] { printPeriodReport(ws); })
+        commands.add(CommandRegistry::memberName(QStringLiteral("mnuSubPrint"), i),
+                     oneAtATime(periodReport, [&ws] { printPeriodReport(ws); }))
             .enabledWhen([&ws, i, viewShown] { return viewShown() && !ws.view.ShowAll && ws.view.TimeStep == i; });
     // A user who may see none of the stock views has the stock grid taken away; its report would
     // show that stock all the same.
-    commands.add(QStringLiteral("mnuPrintStore"), [&ws] { printStockReport(ws); }).enabledWhen([&ws, viewShown] {
-        return viewShown() && ws.maySeeStockView();
-    });
-    commands.add(QStringLiteral("mnuSubPrnBill"), [&ws] { printDocumentBill(ws); })
+    commands.add(QStringLiteral("mnuPrintStore"), oneAtATime(std::make_shared<bool>(false), [&ws] { printStockReport(ws); }))
+        .enabledWhen([&ws, viewShown] { return viewShown() && ws.maySeeStockView(); });
+    commands.add(QStringLiteral("mnuSubPrnBill"), oneAtATime(std::make_shared<bool>(false), [&ws] { printDocumentBill(ws); }))
         .enabledWhen([&ws, viewShown] { return viewShown() && DocumentKindOf(ws.view.GoodDir); });
     // The designed bill belongs to the print templates: without them the command stays off.
-    commands.add(QStringLiteral("mnuSubPrnBills"), [&ws] { printStandardBill(ws); }).enabledWhen([&ws, viewShown] {
-        return viewShown() && ws.services().has<PrintStandardBill>() && DocumentKindOf(ws.view.GoodDir);
-    });
-    commands.add(QStringLiteral("mnuSubPrnTiny"), [&ws] { printSalesReceipt(ws); })
+    commands.add(QStringLiteral("mnuSubPrnBills"), oneAtATime(std::make_shared<bool>(false), [&ws] { printStandardBill(ws); }))
+        .enabledWhen([&ws, viewShown] {
+            return viewShown() && ws.services().has<PrintStandardBill>() && DocumentKindOf(ws.view.GoodDir);
+        });
+    commands.add(QStringLiteral("mnuSubPrnTiny"), oneAtATime(std::make_shared<bool>(false), [&ws] { printSalesReceipt(ws); }))
         .enabledWhen([&ws, viewShown] { return viewShown() && ws.view.GoodDir == 1; });
 
+    // The summaries share their temporary queries: one summary at a time.
+    const auto summary = std::make_shared<bool>(false);
     static const int totalRights[] = {1, 2, 3, 4};
     for (int i = 0; i < 4; ++i)
-        commands.add(CommandRegistry::memberName(QStringLiteral("mnuSubTotal"), i), [&ws, i] { showSubTotal(ws, i); })
+        commands.add(CommandRegistry::memberName(QStringLiteral("mnuSubTotal"), i),
+                     oneAtATime(summary, [&ws, i] { showSubTotal(ws, i); }))
             .needsRight(totalRights[i], 2)
             .enabledWhen(viewShown);
     commands.add(QStringLiteral("mnuToolTabSum"), [&ws] { showDocumentBrief(ws); })
