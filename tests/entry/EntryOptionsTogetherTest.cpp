@@ -4,6 +4,7 @@
 #include "EntryLineFixture.h"
 
 #include "platform/Currency.h"
+#include "entry/EntryNumbers.h"
 #include "support/ui/Typing.h"
 
 #include <QApplication>
@@ -184,6 +185,163 @@ TEST_P(EntrySummedQuery, EveryLineAsksOverAllLocations)
 
 INSTANTIATE_TEST_SUITE_P(Lookups, EntrySummedQuery,
                          ::testing::Values(SummedQuery{"LookupsOn", "-1"}, SummedQuery{"LookupsOff", "0"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Numbers that may carry letters, typed in small letters with the upper-casing on or off, while the
+// handler of an existing document is locked: the document RK0001 is the same document however its
+// letters are typed, as the account set compares texts, so its handler is taken and the stored last
+// number stays.
+struct LetterNumberCase
+{
+    const char *name;
+    const char *autoCapital;
+    const char *operShield;
+};
+
+class EntryLetterNumbers : public EntryOptionsTogether, public ::testing::WithParamInterface<LetterNumberCase>
+{
+};
+
+TEST_P(EntryLetterNumbers, AnExistingDocumentIsFoundHoweverItsLettersAreTyped)
+{
+    const LetterNumberCase &c = GetParam();
+    addEmployee(QStringLiteral("王五"), QStringLiteral("ITrans"));
+    ASSERT_NO_FATAL_FAILURE(store({{QStringLiteral("AlphaNo"), QStringLiteral("-1")},
+                                   {QStringLiteral("AutoCapital"), QString::fromUtf8(c.autoCapital)},
+                                   {QStringLiteral("OperShield"), QString::fromUtf8(c.operShield)},
+                                   {QStringLiteral("CustShield"), QStringLiteral("0")}}));
+    numbersAsTexts(QStringLiteral("入库记录表"), QStringLiteral("入库单号"));
+    const long wang = long(data().scalar(QStringLiteral("SELECT Emp_ID FROM 雇员信息表 WHERE 姓名='王五'")).toLongLong());
+    for (const char *number : {"RK0001", "RK0002"})
+        data().exec(QStringLiteral("INSERT INTO 入库记录表 (ID, 入库单号, 数量, 单价, 总额, 时间, 货位, 经办人ID, Sup_ID, BID) "
+                                   "VALUES (?, ?, 1, 1, 1, '2027-12-30 09:00:00', 'A区', ?, ?, 0)"),
+                    {qlonglong(goods), QString::fromUtf8(number), qlonglong(wang), qlonglong(supplier)});
+    setSetting(QStringLiteral("LastCode0"), QStringLiteral("RK0002"));
+
+    auto w = shown(0);
+    w->txtGoodInf[0]->setFocus();
+    w->txtGoodInf[0]->selectAll();
+    QTest::keyClicks(w->txtGoodInf[0], QStringLiteral("rk0001"));
+    typeCode(*w, QStringLiteral("A01"));
+    if (settings.OperShield) {
+        EXPECT_FALSE(w->cmbGoodInf[5]->isEnabled());
+        EXPECT_EQ(w->cmbGoodInf[5]->currentText(), QStringLiteral("王五"));
+    } else {
+        EXPECT_TRUE(w->cmbGoodInf[5]->isEnabled());
+        EXPECT_EQ(w->cmbGoodInf[5]->currentText(), QStringLiteral("张三"));
+    }
+    typeInto(w->txtGoodInf[1], QStringLiteral("2"));
+    click(w->cmdCommand[2]);
+    EXPECT_FALSE(w->isVisible()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT Value FROM 系统信息表 WHERE Type='LastCode0'")), QStringLiteral("RK0002"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表 WHERE 数量=2")), QStringLiteral("1"));
+    const auto next = shown(0);
+    EXPECT_EQ(next->txtGoodInf[0]->text(), QStringLiteral("RK0003"));
+}
+
+INSTANTIATE_TEST_SUITE_P(UpperCasingAndLock, EntryLetterNumbers,
+                         ::testing::Values(LetterNumberCase{"UpperCasedLocked", "-1", "-1"},
+                                           LetterNumberCase{"AsTypedLocked", "0", "-1"},
+                                           LetterNumberCase{"AsTypedUnlocked", "0", "0"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Quantity decimals with the number formatting on or off: the quantity posted is the one the box
+// shows, and the total posted is that quantity times the price.
+struct DecimalsCase
+{
+    const char *name;
+    const char *decimals;
+    const char *autoFormat;
+    const char *typed;
+    double quantity;   // as shown and posted
+    double total;      // at the price 2
+};
+
+class EntryQuantityDecimals : public EntryOptionsTogether, public ::testing::WithParamInterface<DecimalsCase>
+{
+};
+
+TEST_P(EntryQuantityDecimals, TheQuantityShownIsTheQuantityPostedAndPriced)
+{
+    const DecimalsCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(store({{QStringLiteral("Decimals"), QString::fromUtf8(c.decimals)},
+                                   {QStringLiteral("AutoFormat"), QString::fromUtf8(c.autoFormat)}}));
+    auto w = shown(0);
+    typeCode(*w, QStringLiteral("A01"));
+    typeInto(w->txtGoodInf[2], QStringLiteral("2"));
+    typeInto(w->txtGoodInf[1], QString::fromUtf8(c.typed));
+    QTest::keyClick(w->txtGoodInf[1], Qt::Key_Tab);
+    EXPECT_EQ(ReadEntryAmount(w->txtGoodInf[1]->text()).value_or(Currency()), Currency::fromDouble(c.quantity))
+        << w->txtGoodInf[1]->text().toStdString();
+    EXPECT_EQ(ReadEntryAmount(w->txtGoodInf[3]->text()).value_or(Currency()), Currency::fromDouble(c.total))
+        << w->txtGoodInf[3]->text().toStdString();
+    click(w->cmdCommand[2]);
+    EXPECT_FALSE(w->isVisible()) << ui.lastMessage().toStdString();
+    QSqlQuery q = data().exec(QStringLiteral("SELECT 数量, 单价, 总额 FROM 入库记录表"));
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), c.quantity);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DecimalsAndFormatting, EntryQuantityDecimals,
+    ::testing::Values(DecimalsCase{"ThreeFormatted", "3", "-1", "1.2345", 1.235, 2.47},
+                      DecimalsCase{"ThreeAsTyped", "3", "0", "1.2345", 1.2345, 2.469},
+                      DecimalsCase{"NoneFormatted", "0", "-1", "2.5", 2.5, 5},
+                      DecimalsCase{"TwoFormatted", "2", "-1", "0.125", 0.13, 0.26}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// A posted stock-out corrected while the program prices stock-outs (consumption mode) or while the
+// user prices them (sales mode): the price and total show what the corrected line will carry.
+struct CorrectedOutCase
+{
+    const char *name;
+    const char *operMode;
+    const char *price;   // shown before and after the quantity is typed over
+    const char *total;   // after the quantity 2 is typed over
+};
+
+class EntryCorrectedOut : public EntryOptionsTogether, public ::testing::WithParamInterface<CorrectedOutCase>
+{
+};
+
+TEST_P(EntryCorrectedOut, ThePriceAndTotalShowWhatTheCorrectionPosts)
+{
+    const CorrectedOutCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(store({{QStringLiteral("OperMode"), QString::fromUtf8(c.operMode)}}));
+    posting.ModifyMode = 1;
+    loadRecordInfo = [](GoodInfLine &line) {
+        line.sTexts = QStringList{"五金", "螺丝", "M3", "A区", "个", "张三", "甲厂", ""};
+        line.sValues = QStringList{"7", "3", "3.6667", "11", "A01"};
+        return true;
+    };
+    auto w = shown(1);
+    EXPECT_EQ(w->txtGoodInf[0]->text(), QStringLiteral("0000007"));
+    EXPECT_EQ(w->txtGoodInf[2]->text(), QString::fromUtf8(c.price));
+    EXPECT_EQ(w->txtGoodInf[2]->isEnabled(), settings.OperMode != 0);
+    typeInto(w->txtGoodInf[1], QStringLiteral("2"));
+    QTest::keyClick(w->txtGoodInf[1], Qt::Key_Tab);
+    EXPECT_EQ(w->txtGoodInf[2]->text(), QString::fromUtf8(c.price));
+    EXPECT_EQ(w->txtGoodInf[3]->text(), QString::fromUtf8(c.total));
+    EXPECT_EQ(w->txtGoodInf[3]->isEnabled(), settings.OperMode != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OperModes, EntryCorrectedOut,
+                         ::testing::Values(CorrectedOutCase{"Consumption", "0", "自动", "自动"},
+                                           CorrectedOutCase{"Sales", "1", "3.6667", "￥7.33"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
