@@ -346,3 +346,65 @@ INSTANTIATE_TEST_SUITE_P(OperModes, EntryCorrectedOut,
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// The handler and party locks of an existing document, each on or off, over two lines of one
+// stock-in whose goods were last handled and supplied by different people: a locked field keeps the
+// document's value on the second line, an unlocked one takes the second goods' own.
+struct LocksCase
+{
+    const char *name;
+    const char *operShield;
+    const char *custShield;
+    const char *secondHandler;
+    const char *secondSupplier;
+};
+
+class EntryHeaderLocks : public EntryOptionsTogether, public ::testing::WithParamInterface<LocksCase>
+{
+};
+
+TEST_P(EntryHeaderLocks, TheSecondLineKeepsWhatIsLockedAndTakesTheRest)
+{
+    const LocksCase &c = GetParam();
+    addEmployee(QStringLiteral("李四"), QStringLiteral("ITrans"));
+    addPartner(QStringLiteral("乙厂"), QStringLiteral("Supplier"));
+    const long second = addGoods(QStringLiteral("B01"), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("M3"));
+    data().exec(QStringLiteral("UPDATE 货品信息表 SET 入库单价=4, 默认货位='A区', "
+                               "ITrans_ID=(SELECT Emp_ID FROM 雇员信息表 WHERE 姓名='李四'), "
+                               "Sup_ID=(SELECT Cus_ID FROM 客户信息表 WHERE 客户名称='乙厂') WHERE ID=?"),
+                {qlonglong(second)});
+    ASSERT_NO_FATAL_FAILURE(store({{QStringLiteral("OperShield"), QString::fromUtf8(c.operShield)},
+                                   {QStringLiteral("CustShield"), QString::fromUtf8(c.custShield)}}));
+    auto w = shown(0);
+    typeCode(*w, QStringLiteral("A01"));
+    typeInto(w->txtGoodInf[1], QStringLiteral("1"));
+    click(w->cmdCommand[1]);
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(w->cmbGoodInf[5]->isEnabled(), !settings.OperShield);
+    EXPECT_EQ(w->cmbGoodInf[6]->isEnabled(), !settings.CustShield);
+
+    typeCode(*w, QStringLiteral("B01"));
+    EXPECT_EQ(w->cmbGoodInf[5]->currentText(), QString::fromUtf8(c.secondHandler));
+    EXPECT_EQ(w->cmbGoodInf[6]->currentText(), QString::fromUtf8(c.secondSupplier));
+    typeInto(w->txtGoodInf[1], QStringLiteral("2"));
+    click(w->cmdCommand[2]);
+    EXPECT_FALSE(w->isVisible()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(x, ';') FROM (SELECT r.入库单号 || '|' || g.货品编码 || '|' || e.姓名 || '|' "
+                                   "|| p.客户名称 || '|' || printf('%g', r.总额) AS x FROM 入库记录表 r JOIN 货品信息表 g ON g.ID=r.ID "
+                                   "JOIN 雇员信息表 e ON e.Emp_ID=r.经办人ID JOIN 客户信息表 p ON p.Cus_ID=r.Sup_ID ORDER BY g.货品编码)")),
+              QStringLiteral("1|A01|张三|甲厂|2.5;1|B01|%1|%2|8").arg(QString::fromUtf8(c.secondHandler), QString::fromUtf8(c.secondSupplier)));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnAndOff, EntryHeaderLocks,
+                         ::testing::Values(LocksCase{"BothLocked", "-1", "-1", "张三", "甲厂"},
+                                           LocksCase{"HandlerLocked", "-1", "0", "张三", "乙厂"},
+                                           LocksCase{"PartyLocked", "0", "-1", "李四", "甲厂"},
+                                           LocksCase{"NoneLocked", "0", "0", "李四", "乙厂"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kv::test
