@@ -145,6 +145,7 @@ struct SummedQuery
 {
     const char *name;
     const char *autoFilt;
+    const char *shieldMode;
 };
 
 class EntrySummedQuery : public EntryOptionsTogether, public ::testing::WithParamInterface<SummedQuery>
@@ -157,14 +158,23 @@ TEST_P(EntrySummedQuery, EveryLineAsksOverAllLocations)
     addStock(goods, QStringLiteral("A区"), 3);
     addStock(goods, QStringLiteral("B区"), 4);
     ASSERT_NO_FATAL_FAILURE(store({{QStringLiteral("AutoFilt"), QString::fromUtf8(c.autoFilt)},
-                                   {QStringLiteral("ShieldMode"), QStringLiteral("0")}}));
+                                   {QStringLiteral("ShieldMode"), QString::fromUtf8(c.shieldMode)}}));
     posting.SummaryMode = 1;
     auto w = shown(6);
     EXPECT_FALSE(w->cmbGoodInf[3]->isEnabled());
     for (int button : {1, 2}) {
         SCOPED_TRACE(button);
         EXPECT_EQ(w->cmbGoodInf[3]->currentText(), QStringLiteral("全部"));
-        typeCode(*w, QStringLiteral("A01"));
+        if (settings.ShieldMode == 1) {
+            // The code cannot be typed: the goods is chosen by its category, name and model.
+            EXPECT_FALSE(w->txtGoodInf[4]->isEnabled());
+            typeIntoCombo(w->cmbGoodInf[0], QStringLiteral("五金"));
+            typeIntoCombo(w->cmbGoodInf[1], QStringLiteral("螺丝"));
+            typeIntoCombo(w->cmbGoodInf[2], QStringLiteral("M3"));
+            EXPECT_EQ(w->txtGoodInf[4]->text(), QStringLiteral("A01"));
+        } else {
+            typeCode(*w, QStringLiteral("A01"));
+        }
         if (settings.AutoFilt) {
             EXPECT_EQ(Currency::fromLeadingNumber(w->txtGoodInf[1]->text()), Currency::fromInt(7))
                 << w->txtGoodInf[1]->text().toStdString();
@@ -179,12 +189,16 @@ TEST_P(EntrySummedQuery, EveryLineAsksOverAllLocations)
         click(w->cmdCommand[button]);
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(w->isVisible(), button == 1);
+        if (button == 1)
+            EXPECT_EQ(QApplication::focusWidget(),
+                      settings.ShieldMode == 1 ? static_cast<QWidget *>(w->cmbGoodInf[0]) : w->txtGoodInf[4]);
     }
     EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表")).toDouble(), 7.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lookups, EntrySummedQuery,
-                         ::testing::Values(SummedQuery{"LookupsOn", "-1"}, SummedQuery{"LookupsOff", "0"}),
+                         ::testing::Values(SummedQuery{"LookupsOn", "-1", "0"}, SummedQuery{"LookupsOff", "0", "0"},
+                                           SummedQuery{"CodeShielded", "-1", "1"}, SummedQuery{"InfoShielded", "-1", "2"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
