@@ -5,6 +5,7 @@
 
 #include "support/ActingWhileAsked.h"
 
+#include <QApplication>
 #include <QTest>
 
 namespace kv::test {
@@ -70,6 +71,47 @@ INSTANTIATE_TEST_SUITE_P(
                       PressWhileAsked{"NextThenCancel", 1, 3}, PressWhileAsked{"OkThenOk", 2, 2},
                       PressWhileAsked{"OkThenNext", 2, 1}, PressWhileAsked{"OkThenCancel", 2, 3}),
     [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+class EntryHeldEnter : public EntryLineFixture
+{
+};
+
+// Enter held down on 下一项: each repeat reaches the field that holds the focus by then. The line is
+// posted once, and the repeats walk on from the document number instead of posting an empty line.
+TEST_F(EntryHeldEnter, RepeatsAfterThePostingWalkOnWithoutPostingAgain)
+{
+    auto w = shown(0);
+    typeCode(*w, QStringLiteral("A01"));
+    typeInto(w->txtGoodInf[1], QStringLiteral("4"));
+    w->cmdCommand[1]->setFocus();
+    ui.clear();
+    QStringList focusWalk;
+    for (int repeat = 0; repeat < 4; ++repeat) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        focusWalk << focus->objectName();
+        QTest::keyClick(focus, Qt::Key_Return);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM 入库记录表")), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表")).toDouble(), 4.0);
+    QStringList texts;
+    for (const auto &m : ui.messages)
+        texts << m.text;
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w->isVisible());
+    // From the button to the number, then the code, where the empty field keeps the focus.
+    ASSERT_EQ(focusWalk.size(), 4);
+    EXPECT_EQ(focusWalk.at(0), w->cmdCommand[1]->objectName());
+    EXPECT_EQ(focusWalk.at(1), w->txtGoodInf[0]->objectName());
+    EXPECT_EQ(focusWalk.at(2), w->txtGoodInf[4]->objectName());
+    EXPECT_EQ(focusWalk.at(3), w->txtGoodInf[4]->objectName());
+}
 
 } // namespace
 } // namespace kv::test
