@@ -495,10 +495,21 @@ void frmInOut::loadRecordBeingModified()
             combo->setEditText(line.sTexts.value(i));
     }
 
+    // Amounts the program works out itself (a stock-out in consumption mode) say so while the record
+    // is corrected as well: the posting prices the corrected line from its cost again. Showing the
+    // record's old unit price there, the window worked a new quantity's total out from it, a figure
+    // the corrected line never carries.
+    const QString automaticText = QStringLiteral("自动");
+    QList<int> automatic;
+    for (int i : {2, 3}) {
+        const QLineEdit *box = TextFields.value(i);
+        if (box && !box->isEnabled() && box->text() == automaticText)
+            automatic << i;
+    }
     for (int i = 0; i < Values.size(); ++i)
         Values[i] = line.sValues.value(i);
     for (int i = 0; i < TextFields.size(); ++i)
-        TextFields.at(i)->setText(Values.at(i));
+        TextFields.at(i)->setText(automatic.contains(i) ? automaticText : Values.at(i));
     for (QLineEdit *box : std::as_const(TextFields)) {
         const QString tag = Tag(box);
         const QString recorded = box->text().trimmed();

@@ -179,6 +179,8 @@ private:
     int postLine();
     bool mayRegisterGoods() const;
     void nextLine();
+    // The stock query's location while the main window sums its views: all locations at once.
+    void showAllLocations();
     void relatedSearch();
     void selectWholeText(QWidget *field);
     void openNestedRegistration(const QStringList &texts, const QStringList &values, bool copyLine);

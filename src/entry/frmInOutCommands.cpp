@@ -419,6 +419,7 @@ void frmInOut::nextLine()
             combo->setCurrentIndex(-1);
         }
     }
+    showAllLocations();
     // Amounts the program works out itself ("自动") stay so for the next line, as the window showed
     // them when it opened; the next line is priced by the program as well.
     const QString automaticText = QStringLiteral("自动");

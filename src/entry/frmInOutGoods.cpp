@@ -213,7 +213,7 @@ void frmInOut::goodsLookup()
     QComboBox *position = cmbGoodInf[3];
     FillEntryCombo(m_ctx, ComboFields, 3, true);
     if (mode == DocKind::StockQuery && m_ctx.posting.SummaryMode > 0) {
-        position->setEditText(QStringLiteral("全部"));
+        showAllLocations();
     } else {
         // The default location is where the goods' last document went. A query there after its last
         // stock at that location went out answered that the location holds no such goods, with no
@@ -232,6 +232,17 @@ void frmInOut::goodsLookup()
         else
             txtGoodInf[1]->setText(QStringLiteral("0"));
     }
+}
+
+void frmInOut::showAllLocations()
+{
+    // Summed views query the stock over every location, and the location cannot be typed then. Left
+    // empty until a goods lookup filled it, the line was refused as incomplete for a field the user
+    // cannot fill: with the automatic lookups off the query was never answered, and after each 下一项
+    // only a lookup made it possible again.
+    if (m_ctx.posting.EntryMode != DocKind::StockQuery || m_ctx.posting.SummaryMode <= 0)
+        return;
+    cmbGoodInf[3]->setEditText(QStringLiteral("全部"));
 }
 
 void frmInOut::stockQuery()

@@ -167,6 +167,7 @@ void frmInOut::layoutStockQuery()
     addRegistrationPairs(true, 24);
     if (m_ctx.posting.SummaryMode > 0)
         cmbGoodInf[3]->setEnabled(false);
+    showAllLocations();
     QCoreApplication::processEvents();
 }
 

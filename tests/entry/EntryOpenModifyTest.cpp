@@ -79,7 +79,8 @@ TEST_F(EntryOpenModify, LetterNumberOfTheRecordIsShownAsRecorded)
     EXPECT_EQ(frmInOut::Tag(w->txtGoodInf[0]), QStringLiteral("00000000"));
     EXPECT_EQ(w->txtGoodInf[0]->text(), QStringLiteral("CK0042"));
     EXPECT_EQ(w->txtGoodInf[1]->text(), QStringLiteral("2.00"));
-    EXPECT_TRUE(w->txtGoodInf[2]->text().isEmpty());
+    // Priced by the program in this set (consumption mode), as a new stock-out line is.
+    EXPECT_EQ(w->txtGoodInf[2]->text(), QStringLiteral("自动"));
 }
 
 // Numbers that may carry letters are texts: the number of the record being modified is its document,

@@ -208,8 +208,10 @@ TEST_F(EntryWindowLists, ModifyingShowsTheRecordAndItsNameAndModelLists)
     // The record's number, formatted by the number pattern, not a proposal.
     EXPECT_EQ(w->txtGoodInf[0]->text(), QStringLiteral("0000042"));
     EXPECT_EQ(w->txtGoodInf[1]->text(), QStringLiteral("5.00"));
-    EXPECT_EQ(w->txtGoodInf[2]->text(), QStringLiteral("￥12.00"));
-    EXPECT_EQ(w->txtGoodInf[3]->text(), QStringLiteral("￥60.00"));
+    // The set prices its stock-outs itself (consumption mode): the correction is priced from its
+    // cost again, and the price and total say so; the record's own figures stay in the line's values.
+    EXPECT_EQ(w->txtGoodInf[2]->text(), QStringLiteral("自动"));
+    EXPECT_EQ(w->txtGoodInf[3]->text(), QStringLiteral("自动"));
     EXPECT_EQ(w->txtGoodInf[4]->text(), QStringLiteral("A02"));
     EXPECT_EQ(w->txtGoodInf[5]->text(), QStringLiteral("红"));
     EXPECT_EQ(w->values(), (QStringList{"42", "5", "12", "60", " A02 "}));
