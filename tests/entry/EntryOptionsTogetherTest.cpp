@@ -189,9 +189,10 @@ TEST_P(EntrySummedQuery, EveryLineAsksOverAllLocations)
         click(w->cmdCommand[button]);
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         EXPECT_EQ(w->isVisible(), button == 1);
-        if (button == 1)
+        if (button == 1) {
             EXPECT_EQ(QApplication::focusWidget(),
                       settings.ShieldMode == 1 ? static_cast<QWidget *>(w->cmbGoodInf[0]) : w->txtGoodInf[4]);
+        }
     }
     EXPECT_EQ(value(QStringLiteral("SELECT SUM(数量) FROM 当前库存表")).toDouble(), 7.0);
 }
