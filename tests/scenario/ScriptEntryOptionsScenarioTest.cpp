@@ -77,6 +77,7 @@ protected:
 // | 0        | no        | 3, 2.5                 | 3, 2.5, 7.5                             |
 // | 0.00     | yes       | 1200, 1.5              | 1200, 1.5, 1800                         |
 // | 0.0      | no        | 0.5, 1234.5            | 0.5, 1234.5, 617.25                     |
+// | 0.0      | yes       | 1.25, 4                | 1.3, 4, 5.2 (as the box shows it)       |
 TEST_F(ScriptEntryOptionsScenario, ScriptTotalsFollowTheQuantityStyleAndTheNumberFormattingTogether)
 {
     struct Case
@@ -91,6 +92,7 @@ TEST_F(ScriptEntryOptionsScenario, ScriptTotalsFollowTheQuantityStyleAndTheNumbe
         {QStringLiteral("0"), false, QStringLiteral("3"), QStringLiteral("2.5"), QStringLiteral("3|2.5|7.5")},
         {QStringLiteral("0.00"), true, QStringLiteral("1200"), QStringLiteral("1.5"), QStringLiteral("1200|1.5|1800")},
         {QStringLiteral("0.0"), false, QStringLiteral("0.5"), QStringLiteral("1234.5"), QStringLiteral("0.5|1234.5|617.25")},
+        {QStringLiteral("0.0"), true, QStringLiteral("1.25"), QStringLiteral("4"), QStringLiteral("1.3|4|5.2")},
     };
     ASSERT_EQ(workspace->settings.OperMode, 2);
     int n = 0;
