@@ -29,7 +29,7 @@ protected:
     static void typeWaiting(QWidget *box, const QString &text)
     {
         for (const QChar c : text) {
-            const int key = c.unicode();
+            const int key = c == QLatin1Char('\t') ? int(Qt::Key_Tab) : int(c.unicode());
             QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
             QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
         }
@@ -54,7 +54,9 @@ TEST_F(ScriptTypingAheadScenario, KeysTypedAheadOfTheKeyScriptKeepTheirOrder)
             QLineEdit *box = w.txtGoodInf[c.box];
             box->setFocus();
             box->clear();
-            typeWaiting(box, c.keys);
+            // The first key is being handled while the others wait behind it.
+            typeWaiting(box, c.keys.mid(1));
+            QTest::keyClick(box, Qt::Key(c.keys.at(0).unicode()), Qt::NoModifier);
             QTest::qWait(50);
             QCoreApplication::processEvents();
             shown << box->text();
@@ -65,13 +67,70 @@ TEST_F(ScriptTypingAheadScenario, KeysTypedAheadOfTheKeyScriptKeepTheirOrder)
     entryAction = {};
     ASSERT_EQ(shown.size(), cases.size());
     for (int i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(shown.at(i), cases.at(i).keys) << "box " << cases.at(i).box;
+        EXPECT_EQ(shown.at(i).toStdString(), cases.at(i).keys.toStdString()) << "box " << cases.at(i).box;
     // One procedure per key, in the order pressed.
     QStringList pressed;
     for (const Case &c : cases)
         for (const QChar ch : c.keys)
             pressed << QString::number(ch.unicode());   // a digit's key code is its character code
     EXPECT_EQ(rows(QStringLiteral("SELECT 键 FROM 按键表 ORDER BY ID")), pressed);
+}
+
+// 1, Tab, 5 typed quickly into the quantity box: the Tab waits with the keys behind it, and the 5
+// goes where the Tab took the keyboard, the price box.
+TEST_F(ScriptTypingAheadScenario, KeysTypedAheadFollowATabTypedBeforeThem)
+{
+    QString quantity, price;
+    entryAction = [&](frmInOut &w) {
+        typeGoodsLine(w, QStringLiteral("A01"), {});
+        QLineEdit *box = w.txtGoodInf[1];
+        box->setFocus();
+        box->selectAll();
+        w.txtGoodInf[2]->clear();
+        typeWaiting(box, QStringLiteral("\t5"));
+        QTest::keyClick(box, Qt::Key_1);
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        quantity = w.txtGoodInf[1]->text();
+        price = w.txtGoodInf[2]->text();
+        cancelEntry(w);
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_1")));
+    entryAction = {};
+    EXPECT_EQ(quantity.toStdString(), "1.00");   // formatted as the box is left
+    EXPECT_EQ(price.toStdString(), "5");
+}
+
+// A long run of keys that keep arriving while the key script runs (a key held down, or a long
+// text typed without a pause while each key's script takes its time): every key is its own call,
+// none of them queued by a script, so the guard against a script that keeps calling itself does
+// not stop them. 600 keys, 600 notes, no message.
+TEST_F(ScriptTypingAheadScenario, AKeyHeldDownIsNoRunawayScript)
+{
+    const int keys = 600;
+    QString shown;
+    entryAction = [&](frmInOut &w) {
+        QLineEdit *box = w.txtGoodInf[1];
+        box->setFocus();
+        box->clear();
+        // The first key is being handled while the repeats wait behind it.
+        for (int i = 1; i < keys; ++i) {
+            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier,
+                                                           QStringLiteral("1"), true));
+            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier,
+                                                           QStringLiteral("1"), true));
+        }
+        QTest::keyClick(box, Qt::Key_1);
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        shown = box->text();
+        cancelEntry(w);
+    };
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubOperate_1")));
+    entryAction = {};
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(shown, QString(keys, QLatin1Char('1')));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 按键表 WHERE 键 = 49")), QStringList{QString::number(keys)});
 }
 
 } // namespace
