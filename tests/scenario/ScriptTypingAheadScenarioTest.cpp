@@ -19,6 +19,10 @@ protected:
         const QStringList keyDown{
             QStringLiteral("' every key of the line is noted"),
             QStringLiteral("ExcuteSQL;\"INSERT INTO 按键表 (键) VALUES (\"&#KeyCode&\")\""),
+            QStringLiteral("' the letter A is not taken in these fields"),
+            QStringLiteral("IF;#KeyCode=65"),
+            QStringLiteral("SET;KeyCode;0"),
+            QStringLiteral("ENDIF"),
         };
         const QString stored = QStringLiteral("KeyDown(Control,KeyCode,Shift):=") + keyDown.join(QStringLiteral("\r\n"));
         ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript1"), stored, db, ui));
@@ -29,7 +33,7 @@ protected:
     static void typeWaiting(QWidget *box, const QString &text)
     {
         for (const QChar c : text) {
-            const int key = c == QLatin1Char('\t') ? int(Qt::Key_Tab) : int(c.unicode());
+            const int key = c == QLatin1Char('\t') ? int(Qt::Key_Tab) : int(c.toUpper().unicode());
             QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
             QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
         }
@@ -39,15 +43,18 @@ protected:
 // | typed ahead into | keys    | the box reads |
 // | 数量 (empty)      | 1 2 3   | 123           |
 // | 单价 (empty)      | 4 0 5 6 | 4056          |
+// | 数量 (empty)      | 1 a 2   | 12 (the key script holds the a back) |
 TEST_F(ScriptTypingAheadScenario, KeysTypedAheadOfTheKeyScriptKeepTheirOrder)
 {
     ASSERT_EQ(workspace->settings.OperMode, 2);
     struct Case
     {
         int box;
-        QString keys;
+        QString keys, shown;
     };
-    const QList<Case> cases{{1, QStringLiteral("123")}, {2, QStringLiteral("4056")}};
+    const QList<Case> cases{{1, QStringLiteral("123"), QStringLiteral("123")},
+                            {2, QStringLiteral("4056"), QStringLiteral("4056")},
+                            {1, QStringLiteral("1a2"), QStringLiteral("12")}};
     QStringList shown;
     entryAction = [&](frmInOut &w) {
         for (const Case &c : cases) {
@@ -67,12 +74,12 @@ TEST_F(ScriptTypingAheadScenario, KeysTypedAheadOfTheKeyScriptKeepTheirOrder)
     entryAction = {};
     ASSERT_EQ(shown.size(), cases.size());
     for (int i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(shown.at(i).toStdString(), cases.at(i).keys.toStdString()) << "box " << cases.at(i).box;
+        EXPECT_EQ(shown.at(i).toStdString(), cases.at(i).shown.toStdString()) << "keys " << cases.at(i).keys.toStdString();
     // One procedure per key, in the order pressed.
     QStringList pressed;
     for (const Case &c : cases)
         for (const QChar ch : c.keys)
-            pressed << QString::number(ch.unicode());   // a digit's key code is its character code
+            pressed << QString::number(ch.toUpper().unicode());   // a digit's or letter's key code is its character code
     EXPECT_EQ(rows(QStringLiteral("SELECT 键 FROM 按键表 ORDER BY ID")), pressed);
 }
 
