@@ -79,6 +79,8 @@ struct OptionsCase
 //  2. 0, pre-printed, numbers: 3 + 2 = 5 shown as typed; 12.00 + 4.00 = 16.00.
 //  3. 0.0, pre-printed, letters (RK-7): 2.5 + 1.5 = 4 shown 2.5, 1.5, 4.0; 10.00 + 3.00 = 13.00.
 //  4. 0.00, frame, letters (RK-8): 2.5 + 1.25 = 3.75 shown 2.50, 1.25, 3.75; 10.00 + 2.50 = 12.50.
+//  5. 0.0000, pre-printed, numbers again (the lettered numbers made numbers once more): 0.0625 +
+//     1000 = 1000.0625 shown 0.0625, 1000.0000, 1000.0625; 0.25 + 2000.00 = 2000.25.
 TEST_F(ScriptBillOptionsScenario, BillFollowsTheQuantityStyleThePreprintedFormAndTheNumberStyleTogether)
 {
     const QList<OptionsCase> cases{
@@ -90,6 +92,8 @@ TEST_F(ScriptBillOptionsScenario, BillFollowsTheQuantityStyleThePreprintedFormAn
          {QStringLiteral("2.5"), QStringLiteral("1.5"), QStringLiteral("4.0")}, QStringLiteral("13.00")},
         {QStringLiteral("0.00"), false, true, QStringLiteral("RK-8"), QStringLiteral("2.5"), QStringLiteral("1.25"),
          {QStringLiteral("2.50"), QStringLiteral("1.25"), QStringLiteral("3.75")}, QStringLiteral("12.50")},
+        {QStringLiteral("0.0000"), true, false, {}, QStringLiteral("0.0625"), QStringLiteral("1000"),
+         {QStringLiteral("0.0625"), QStringLiteral("1000.0000"), QStringLiteral("1000.0625")}, QStringLiteral("2000.25")},
     };
     int n = 0;
     for (const OptionsCase &c : cases) {
