@@ -18,6 +18,7 @@
 #include "core/DocKind.h"
 
 #include <QAction>
+#include <memory>
 #include <stdexcept>
 #include <QApplication>
 #include <QComboBox>
@@ -349,6 +350,24 @@ void frmInOut::txtGoodInf_GotFocus(int Index)
 
 bool frmInOut::boxKeyPress(int Index, QKeyEvent *event)
 {
+    // A key typed while a procedure of this window runs (a run lets waiting messages run) waits for
+    // the run to end, as a command press does, and then goes where the keyboard is in this window.
+    // Taken at once, its character went into the box ahead of the key whose procedure was running
+    // ("12" typed quickly became "21"), its own KeyDown was only queued behind it, too late to hold
+    // it back, and a long burst filled the run's queue until the run stopped as a runaway script.
+    // A key typed into this window never reaches another one, where it could start a command.
+    if (EntryScript && EntryScript->running()) {
+        const std::shared_ptr<QEvent> typed(event->clone());
+        EntryScript->afterRun([window = QPointer<frmInOut>(this), typed] {
+            if (window)
+                QTimer::singleShot(0, window.data(), [window, typed] {
+                    QWidget *target = QApplication::focusWidget();
+                    if (window && target && window->isAncestorOf(target))
+                        QCoreApplication::sendEvent(target, typed.get());
+                });
+        });
+        return true;
+    }
     int key = event->key();
     int shift = ScriptShiftState(event->modifiers());
     const int before = key;
