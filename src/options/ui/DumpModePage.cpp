@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
@@ -77,9 +78,20 @@ DumpModePage::DumpModePage(Workspace &ws, QWidget *parent) : QWidget(parent), m_
         connect(b, &QRadioButton::clicked, this, [this] { m_mode.RalRoles = optRalMain[0]->isChecked() ? 0 : 1; });
     connect(chkAvPrice, &QCheckBox::clicked, this, [this](bool on) { m_mode.setJoinAverage(on ? 0 : 1); });
     connect(chkCheckNeeded, &QCheckBox::clicked, this, [this](bool on) { m_mode.setCheckNeeded(on ? 0 : 1); });
-    connect(cmdAdd, &QPushButton::clicked, this, [this] { add(); });
-    connect(cmdDel, &QPushButton::clicked, this, [this] { remove(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    // The page edits one mode object: a button pressed again while a question of the first press is
+    // open would act on that object under the first one's feet (delete the mode the list shows after
+    // the first deletion, refuse a new name the first save has just given). It is ignored instead.
+    const auto alone = [this](void (DumpModePage::*command)()) {
+        return [this, command] {
+            if (m_working)
+                return;
+            const QScopedValueRollback<bool> working(m_working, true);
+            (this->*command)();
+        };
+    };
+    connect(cmdAdd, &QPushButton::clicked, this, alone(&DumpModePage::add));
+    connect(cmdDel, &QPushButton::clicked, this, alone(&DumpModePage::remove));
+    connect(cmdSave, &QPushButton::clicked, this, alone(&DumpModePage::save));
 }
 
 Database &DumpModePage::db() { return m_ws.core.CurrentDB.get(); }
