@@ -516,12 +516,18 @@ void frmCustomize::cmdDrop_Click()
     if (!info || !info->userTable)
         return;
     UserService &ui = m_ws.ui();
+    // The table dropped is the one the question names. While the question is open another click may
+    // drop it and read the tables again, which replaces the descriptor it was chosen by.
+    const QString table = info->tableName;
+    const int former = cboTables->currentIndex();
     // Its rows are lost for good: No is the default answer.
     if (!ui.askYesNo(QStringLiteral("您确实要删除数据表[%1]吗?\n\n警告:数据表中数据将全部丢失！").arg(cboTables->currentText())))
         return;
-    const int former = cboTables->currentIndex();
+    // Dropped already by that other click: the work is done once.
+    if (!m_ws.core.CurrentDB->tableExists(table))
+        return;
     try {
-        DropUserTable(m_ws.core.CurrentDB.get(), info->tableName);
+        DropUserTable(m_ws.core.CurrentDB.get(), table);
     } catch (const DbError &e) {
         ui.message(e.message(), MsgIcon::Warning);
         return;

@@ -314,9 +314,16 @@ void frmUsrTBLs::cmdDelete_Click()
     if (!cmdDelete->isEnabled() || !rowsEditable())
         return;
     UserService &ui = m_ws.ui();
+    // The record deleted is the one current when the question was asked: another click meanwhile may
+    // have deleted it and made the next record current, which the user was not asked about.
+    const QVariant record = datData->bookmark();
     if (!ui.askYesNo(QStringLiteral("您确实要删除当前记录吗?")))
         return;
     try {
+        if (!datData->gotoBookmark(record)) {
+            datData_Reposition();
+            return;
+        }
         datData->deleteCurrent();
     } catch (...) {
         ui.message(QStringLiteral("删除记录失败:") + currentExceptionText(), MsgIcon::Warning);

@@ -1,0 +1,252 @@
+// The options and customization windows under an impatient user: the same command pressed again
+// while the first press is still asking its question. The work is done once, on what the question
+// named, with no failure reported for work that was done.
+#include "options/OptionsFixture.h"
+#include "options/DumpModePageFixture.h"
+#include "options/RepairTableFixture.h"
+#include "options/BillNoStyle.h"
+#include "options/Options.h"
+#include "options/frmCustomize.h"
+#include "options/frmUsrTBLs.h"
+#include "core/SchemaHelpers.h"
+#include "users/UsersState.h"
+#include "users/clsPrivate.h"
+#include "platform/FieldDef.h"
+#include "platform/ui/DataGrid.h"
+#include "support/ui/ComboClicks.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <functional>
+
+namespace kv::test {
+
+namespace {
+
+class OptionsImpatient : public OptionsFixture
+{
+};
+
+TEST_F(OptionsImpatient, SavePressedAgainWhileItsQuestionIsOpen)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> prepare;   // what the user changed before saving
+        const char *first;                                 // the button pressed first
+        const char *second;                                // pressed again while it asks
+        QString question;
+        bool closed;                                       // the dialog closed by the save
+    } cases[] = {
+        {"确定 twice, asked to make the start set",
+         [this] {
+             click("optDataPath_1");
+             type("txtDataAddress", dir.filePath(QStringLiteral("新帐套/start1.dat")));
+         },
+         "cmdOK", "cmdOK", kAskCreate, true},
+        {"应用 twice, asked to make the start set",
+         [this] {
+             click("optDataPath_1");
+             type("txtDataAddress", dir.filePath(QStringLiteral("新帐套/start2.dat")));
+         },
+         "cmdApply", "cmdApply", kAskCreate, false},
+        {"应用 then 确定, asked to convert the numbers",
+         [this] {
+             tab(4);
+             click("chkTNStyle");
+         },
+         "cmdApply", "cmdOK", kAskConvertNumbers, false},
+        {"确定 twice, asked to drop the kit positions",
+         [this] {
+             tab(4);
+             click("chkMultiPos");
+             click("cmdApply");
+             ui.clear();
+             click("chkMultiPos");
+         },
+         "cmdOK", "cmdOK", kAskDropPositions, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        c.prepare();
+        ui.clear();
+        bool pressed = false;
+        ui.whileShown = [&](const QString &text) {
+            if (text == c.question && !std::exchange(pressed, true))
+                click(QString::fromLatin1(c.second));
+        };
+        ui.answer(MsgAnswer::Yes);
+        ui.answer(MsgAnswer::Yes);
+        click(QString::fromLatin1(c.first));
+        ui.whileShown = nullptr;
+        ASSERT_TRUE(pressed) << "the question was not asked";
+        QStringList shown;
+        for (const auto &m : ui.messages)
+            shown << m.text;
+        EXPECT_EQ(shown, QStringList{c.question}) << "asked once and nothing reported";
+        EXPECT_EQ(dialog->isVisible(), !c.closed);
+        if (c.question == kAskCreate) {
+            // The set made stays: the next cases start from it and are asked nothing about it.
+            const QString made = storeValue(QStringLiteral("DataPath"));
+            EXPECT_EQ(made, control<QLineEdit>(QStringLiteral("txtDataAddress"))->text());
+            EXPECT_TRUE(made.startsWith(dir.filePath(QStringLiteral("新帐套/start"))));
+            EXPECT_TRUE(QFileInfo(made).isFile());
+            EXPECT_EQ(storeValue(QStringLiteral("AppMode")), QStringLiteral("1"));
+        }
+        if (c.question == kAskConvertNumbers) {
+            EXPECT_EQ(stored(QStringLiteral("AlphaNo")), QStringLiteral("True"));
+            EXPECT_EQ(db().field(QStringLiteral("入库记录表"), QStringLiteral("入库单号"))->type, FieldType::Text);
+        }
+        if (c.question == kAskDropPositions) {
+            EXPECT_FALSE(FieldExists(&db(), QStringLiteral("套件配置表"), QStringLiteral("Position")));
+        }
+        dialog.reset();
+    }
+}
+
+
+class DumpModesImpatient : public DumpModePageFixture
+{
+};
+
+// 删除 or 保存 of the page 特殊处理 pressed again while the first press asks: the mode asked about is
+// deleted or renamed once; no other mode is touched and no refusal follows the work done.
+TEST_F(DumpModesImpatient, PageButtonPressedAgainWhileItAsks)
+{
+    const struct
+    {
+        const char *name;
+        const char *button;
+        const char *question;
+        const char *typedName;   // typed into the name box first, or null
+        QStringList storedAfter; // of 甲修, 乙修, 丙修: the modes stored afterwards
+    } cases[] = {
+        {"删除 twice", "cmdDel", "您确实要尝试删除指定处理方式吗?", nullptr, {"乙修"}},
+        {"保存 twice with a new name", "cmdSave", "处理方式的名称已改变,保存新名称吗?", "丙修", {"乙修", "丙修"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM 系统信息表 WHERE Type = 'DumpMode' AND Value IN ('甲修', '乙修', '丙修')"));
+        openPage();
+        addMode(QStringLiteral("甲修"));
+        addMode(QStringLiteral("乙修"));
+        pick(0, QStringLiteral("甲修"));
+        if (c.typedName)
+            type("txtDumpMode", QString::fromUtf8(c.typedName));
+        ui.clear();
+        bool pressed = false;
+        const QString question = QString::fromUtf8(c.question);
+        ui.whileShown = [&](const QString &text) {
+            if (text.startsWith(question) && !std::exchange(pressed, true))
+                click(QString::fromLatin1(c.button));
+        };
+        ui.answer(MsgAnswer::Yes);
+        ui.answer(MsgAnswer::Yes);
+        click(QString::fromLatin1(c.button));
+        ui.whileShown = nullptr;
+        ASSERT_TRUE(pressed) << "the question was not asked";
+        ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+        QStringList stored;
+        for (const char *name : {"甲修", "乙修", "丙修"})
+            if (storedMode(QString::fromUtf8(name)).CurrentState() == DumpModeState::Loaded)
+                stored << QString::fromUtf8(name);
+        EXPECT_EQ(stored, c.storedAfter);
+        dialog.reset();
+    }
+}
+
+class CustomizeImpatient : public RepairTableFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RepairTableFixture::SetUp());
+        ws->users->CurrentUser = ws->users->newAccount();
+        ws->users->CurrentUser->setID(13);
+        ws->users->CurrentUser->Load(true, false, 0);
+        ui.clear();
+    }
+    QStringList rows(const QString &table)
+    {
+        QStringList texts;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT 内容 FROM \"%1\" ORDER BY ID").arg(table));
+        while (q.next())
+            texts << q.value(0).toString();
+        return texts;
+    }
+};
+
+// 删除 of the customization window pressed again while it asks: the table asked about is dropped
+// once, and the table the list shows after it is kept.
+TEST_F(CustomizeImpatient, DropPressedAgainWhileItAsks)
+{
+    for (const char *name : {"配件甲", "配件乙", "配件丙"})
+        db().createTable(QString::fromUtf8(name), {FieldDef::longAuto(QStringLiteral("ID"))});
+    frmCustomize w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
+    clickComboEntry(tables, QStringLiteral("配件乙"));
+    ASSERT_EQ(tables->currentText(), QStringLiteral("配件乙"));
+    auto *drop = w.findChild<QAbstractButton *>(QStringLiteral("cmdDrop"));
+    ASSERT_TRUE(drop && drop->isEnabled());
+    bool pressed = false;
+    ui.question = QStringLiteral("您确实要删除数据表[配件乙]吗?");
+    ui.meanwhile = [&] {
+        if (!std::exchange(pressed, true))
+            QTest::mouseClick(drop, Qt::LeftButton);
+    };
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(drop, Qt::LeftButton);
+    ui.meanwhile = nullptr;
+    ASSERT_TRUE(pressed);
+    EXPECT_FALSE(db().tableExists(QStringLiteral("配件乙")));
+    EXPECT_TRUE(db().tableExists(QStringLiteral("配件甲")));
+    EXPECT_TRUE(db().tableExists(QStringLiteral("配件丙")));
+    EXPECT_TRUE(db().tableExists(QStringLiteral("维修记录")));
+    for (const auto &m : ui.messages)
+        EXPECT_EQ(m.icon, MsgIcon::Question) << m.text.toStdString();
+    EXPECT_LT(tables->findText(QStringLiteral("配件乙")), 0);
+    for (const char *name : {"配件甲", "配件丙"})
+        EXPECT_GE(tables->findText(QString::fromUtf8(name)), 0) << name;
+}
+
+// 删除 of the user-tables browser pressed again while it asks: the record asked about is deleted
+// once, and the record that became current after it is kept.
+TEST_F(CustomizeImpatient, BrowserDeletePressedAgainWhileItAsks)
+{
+    db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('换轮胎', 12.5), ('补漆', 3), ('洗车', 1)"));
+    frmUsrTBLs w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    clickComboEntry(w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs")), QStringLiteral("维修记录"));
+    auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
+    ASSERT_TRUE(grid);
+    auto *del = w.findChild<QPushButton *>(QStringLiteral("cmdDelete"));
+    ASSERT_TRUE(del && del->isEnabled());
+    bool pressed = false;
+    ui.question = QStringLiteral("您确实要删除当前记录吗?");
+    ui.meanwhile = [&] {
+        if (!std::exchange(pressed, true))
+            QTest::mouseClick(del, Qt::LeftButton);
+    };
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(del, Qt::LeftButton);
+    ui.meanwhile = nullptr;
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(rows(QStringLiteral("维修记录")), (QStringList{"补漆", "洗车"}));
+    for (const auto &m : ui.messages)
+        EXPECT_EQ(m.icon, MsgIcon::Question) << m.text.toStdString();
+}
+
+} // namespace
+
+} // namespace kv::test
