@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -218,33 +219,52 @@ TEST_F(CustomizeImpatient, DropPressedAgainWhileItAsks)
         EXPECT_GE(tables->findText(QString::fromUtf8(name)), 0) << name;
 }
 
-// 删除 of the user-tables browser pressed again while it asks: the record asked about is deleted
-// once, and the record that became current after it is kept.
+// 删除 of the user-tables browser, or the Delete key in its grid, pressed again while it asks: the
+// record asked about is deleted once, and the record that became current after it is kept.
 TEST_F(CustomizeImpatient, BrowserDeletePressedAgainWhileItAsks)
 {
-    db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('换轮胎', 12.5), ('补漆', 3), ('洗车', 1)"));
-    frmUsrTBLs w(*ws);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    clickComboEntry(w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs")), QStringLiteral("维修记录"));
-    auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
-    ASSERT_TRUE(grid);
-    auto *del = w.findChild<QPushButton *>(QStringLiteral("cmdDelete"));
-    ASSERT_TRUE(del && del->isEnabled());
-    bool pressed = false;
-    ui.question = QStringLiteral("您确实要删除当前记录吗?");
-    ui.meanwhile = [&] {
-        if (!std::exchange(pressed, true))
-            QTest::mouseClick(del, Qt::LeftButton);
-    };
-    ui.answer(MsgAnswer::Yes);
-    ui.answer(MsgAnswer::Yes);
-    QTest::mouseClick(del, Qt::LeftButton);
-    ui.meanwhile = nullptr;
-    ASSERT_TRUE(pressed);
-    EXPECT_EQ(rows(QStringLiteral("维修记录")), (QStringList{"补漆", "洗车"}));
-    for (const auto &m : ui.messages)
-        EXPECT_EQ(m.icon, MsgIcon::Question) << m.text.toStdString();
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "the Delete key" : "删除");
+        db().exec(QStringLiteral("DELETE FROM 维修记录"));
+        db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('换轮胎', 12.5), ('补漆', 3), ('洗车', 1)"));
+        frmUsrTBLs w(*ws);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        clickComboEntry(w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs")), QStringLiteral("维修记录"));
+        auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
+        ASSERT_TRUE(grid);
+        auto *del = w.findChild<QPushButton *>(QStringLiteral("cmdDelete"));
+        ASSERT_TRUE(del && del->isEnabled());
+        const auto press = [&] {
+            if (byKey) {
+                grid->setFocus();
+                QTest::keyClick(grid, Qt::Key_Delete);
+            } else {
+                QTest::mouseClick(del, Qt::LeftButton);
+            }
+        };
+        if (byKey) {
+            // The first record picked by its record selector, as the Delete key wants it.
+            QHeaderView *selectors = grid->verticalHeader();
+            QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {},
+                              QPoint(selectors->width() / 2, selectors->sectionViewportPosition(0) + selectors->sectionSize(0) / 2));
+        }
+        ui.clear();
+        bool pressed = false;
+        ui.question = QStringLiteral("您确实要删除当前记录吗?");
+        ui.meanwhile = [&] {
+            if (!std::exchange(pressed, true))
+                press();
+        };
+        ui.answer(MsgAnswer::Yes);
+        ui.answer(MsgAnswer::Yes);
+        press();
+        ui.meanwhile = nullptr;
+        ASSERT_TRUE(pressed) << "the question was not asked";
+        EXPECT_EQ(rows(QStringLiteral("维修记录")), (QStringList{"补漆", "洗车"}));
+        for (const auto &m : ui.messages)
+            EXPECT_EQ(m.icon, MsgIcon::Question) << m.text.toStdString();
+    }
 }
 
 } // namespace

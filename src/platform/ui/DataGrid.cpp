@@ -755,9 +755,14 @@ void DataGrid::deleteSelectedRow()
 {
     if (!m_allowDelete)
         return;
+    // The row deleted is the one current when the window asked: the same key pressed again while it
+    // asks may have deleted that row already and made the next one current.
+    const QVariant asked = m_source->bookmark();
     if (m_beforeDelete && !m_beforeDelete())
         return;
     try {
+        if (!asked.isNull() && !m_source->gotoBookmark(asked))
+            return;
         m_source->deleteCurrent();
     } catch (const DbError &e) {
         if (m_ui)
