@@ -7,6 +7,7 @@
 #include "options/BillNoStyle.h"
 #include "options/Options.h"
 #include "options/frmCustomize.h"
+#include "options/ApplyFieldChanges.h"
 #include "options/frmUsrTBLs.h"
 #include "core/SchemaHelpers.h"
 #include "users/UsersState.h"
@@ -265,6 +266,37 @@ TEST_F(CustomizeImpatient, BrowserDeletePressedAgainWhileItAsks)
         for (const auto &m : ui.messages)
             EXPECT_EQ(m.icon, MsgIcon::Question) << m.text.toStdString();
     }
+}
+
+// 应用 of the customization window pressed again while it asks to apply the field changes: the
+// field added is added once and nothing fails.
+TEST_F(CustomizeImpatient, ApplyPressedAgainWhileItAsks)
+{
+    frmCustomize w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
+    const QString shown = tables->findText(QStringLiteral("维修登记")) >= 0 ? QStringLiteral("维修登记") : QStringLiteral("维修记录");
+    clickComboEntry(tables, shown);
+    ui.answerInput(QStringLiteral("备注"));
+    QTest::mouseClick(w.findChild<QAbstractButton *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
+    auto *apply = w.findChild<QAbstractButton *>(QStringLiteral("cmdExcute"));
+    ASSERT_TRUE(apply && apply->isEnabled());
+    ui.clear();
+    bool pressed = false;
+    ui.question = kApplyQuestion;
+    ui.meanwhile = [&] {
+        if (!std::exchange(pressed, true))
+            QTest::mouseClick(apply, Qt::LeftButton);
+    };
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    ui.meanwhile = nullptr;
+    ASSERT_TRUE(pressed) << "the question was not asked";
+    EXPECT_EQ(db().columnNames(QStringLiteral("维修记录")), (QStringList{"ID", "内容", "金额", "备注"}));
+    for (const auto &m : ui.messages)
+        EXPECT_EQ(m.icon, MsgIcon::Question) << m.text.toStdString();
 }
 
 } // namespace
