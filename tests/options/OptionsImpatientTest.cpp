@@ -15,11 +15,13 @@
 #include "platform/FieldDef.h"
 #include "platform/ui/DataGrid.h"
 #include "support/ui/ComboClicks.h"
+#include "support/ui/GridTyping.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -297,6 +299,34 @@ TEST_F(CustomizeImpatient, ApplyPressedAgainWhileItAsks)
     EXPECT_EQ(db().columnNames(QStringLiteral("维修记录")), (QStringList{"ID", "内容", "金额", "备注"}));
     for (const auto &m : ui.messages)
         EXPECT_EQ(m.icon, MsgIcon::Question) << m.text.toStdString();
+}
+
+// The user-tables browser closed by its title bar's close box while a text is still being typed into
+// a cell: the text is kept, as leaving the row keeps it.
+TEST_F(CustomizeImpatient, BrowserCloseBoxKeepsATextStillInItsCell)
+{
+    db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('换轮胎', 12.5), ('补漆', 3)"));
+    {
+        frmUsrTBLs w(*ws);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        clickComboEntry(w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs")), QStringLiteral("维修记录"));
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
+        ASSERT_TRUE(grid);
+        const int text = gridColumnCaptioned(grid, QStringLiteral("内容"));
+        ASSERT_GE(text, 0);
+        grid->setFocus();
+        grid->setCurrentCell(1, text);
+        QTest::keyClick(grid, 'X');
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_TRUE(editor) << "no cell editor opened";
+        QTest::keyClicks(editor, QStringLiteral("YZ"));
+        w.close();
+        EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_EQ(rows(QStringLiteral("维修记录")), (QStringList{"换轮胎", "XYZ"}));
 }
 
 } // namespace
