@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
@@ -82,7 +83,15 @@ frmCustomize::frmCustomize(Workspace &ws, QWidget *parent) : QDialog(parent), m_
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
     connect(cmdRename, &QPushButton::clicked, this, [this] { cmdRename_Click(); });
-    connect(cmdExcute, &QPushButton::clicked, this, [this] { cmdExcute_Click(); });
+    connect(cmdExcute, &QPushButton::clicked, this, [this] {
+        // 应用 pressed again while the first press asks its questions would apply the same edits a
+        // second time, and read the table's fields again under the first one, whose plan points into
+        // them: the first press does the work, the second is ignored.
+        if (m_applying)
+            return;
+        const QScopedValueRollback<bool> applying(m_applying, true);
+        cmdExcute_Click();
+    });
     // Close (and Esc) discards whatever was not applied, without asking.
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -29,6 +29,7 @@ public:
     explicit frmCustomize(Workspace &ws, QWidget *parent = nullptr);
 
 private:
+    bool m_applying = false;   // 应用 is at work
     void buildFieldsPage(QWidget *page);
     void buildScriptsPage(QWidget *page);
     void reload();

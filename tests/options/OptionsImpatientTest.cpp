@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -268,6 +269,58 @@ TEST_F(CustomizeImpatient, BrowserDeletePressedAgainWhileItAsks)
         for (const auto &m : ui.messages)
             EXPECT_EQ(m.icon, MsgIcon::Question) << m.text.toStdString();
     }
+}
+
+// 应用 of the customization window pressed again while it asks whether a narrower text field may cut
+// its values: the second press is ignored, the field is narrowed once, its values cut as answered,
+// and nothing fails.
+TEST_F(CustomizeImpatient, ApplyPressedAgainWhileItAsksAboutANarrowerField)
+{
+    db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('ABCDEFGHIJKL', 1), ('补漆', 3)"));
+    frmCustomize w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
+    const QString shown = tables->findText(QStringLiteral("维修登记")) >= 0 ? QStringLiteral("维修登记") : QStringLiteral("维修记录");
+    clickComboEntry(tables, shown);
+    auto *fieldList = w.findChild<QListWidget *>(QStringLiteral("lstField"));
+    const auto items = fieldList->findItems(QStringLiteral("内容"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    QTest::mouseClick(fieldList->viewport(), Qt::LeftButton, {}, fieldList->visualItemRect(items.first()).center());
+    auto *width = w.findChild<QLineEdit *>(QStringLiteral("txtValue"));
+    ASSERT_TRUE(width && width->isEnabled());
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, QStringLiteral("10"));
+    auto *apply = w.findChild<QAbstractButton *>(QStringLiteral("cmdExcute"));
+    ASSERT_TRUE(apply && apply->isEnabled());
+    ui.clear();
+    bool pressed = false;
+    ui.question = QStringLiteral("您新定义的字段宽度比原来的小");
+    ui.meanwhile = [&] {
+        if (!std::exchange(pressed, true)) {
+            for (int i = 0; i < 4; ++i)
+                ui.answer(MsgAnswer::Yes);   // whatever the second press asks
+            QTest::mouseClick(apply, Qt::LeftButton);
+        }
+    };
+    for (int i = 0; i < 3; ++i)
+        ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    ui.meanwhile = nullptr;
+    ASSERT_TRUE(pressed) << "the question was not asked";
+    // The questions of the one apply, each once.
+    QStringList asked;
+    for (const auto &m : ui.messages)
+        asked << m.text.left(12);
+    EXPECT_EQ(asked, (QStringList{kApplyQuestion.left(12), QStringLiteral("您新定义的字段宽度比原来"),
+                                  QStringLiteral("字段[内容]有 1 行的")}));
+    const std::optional<FieldDef> field = db().field(QStringLiteral("维修记录"), QStringLiteral("内容"));
+    ASSERT_TRUE(field.has_value());
+    EXPECT_EQ(field->size, 10);
+    EXPECT_EQ(rows(QStringLiteral("维修记录")), (QStringList{"ABCDEFGHIJ", "补漆"}));
+    for (const auto &m : ui.messages)
+        EXPECT_EQ(m.icon, MsgIcon::Question) << m.text.toStdString();
 }
 
 // 应用 of the customization window pressed again while it asks to apply the field changes: the
