@@ -80,18 +80,10 @@ frmCustomize::frmCustomize(Workspace &ws, QWidget *parent) : QDialog(parent), m_
     outer->addLayout(buttons);
 
     connect(tbsCustomize, &QTabWidget::currentChanged, this, [this] { ShowTabPage(); });
-    connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
-    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
-    connect(cmdRename, &QPushButton::clicked, this, [this] { cmdRename_Click(); });
-    connect(cmdExcute, &QPushButton::clicked, this, [this] {
-        // 应用 pressed again while the first press asks its questions would apply the same edits a
-        // second time, and read the table's fields again under the first one, whose plan points into
-        // them: the first press does the work, the second is ignored.
-        if (m_applying)
-            return;
-        const QScopedValueRollback<bool> applying(m_applying, true);
-        cmdExcute_Click();
-    });
+    connect(cmdAdd, &QPushButton::clicked, this, alone(&frmCustomize::cmdAdd_Click));
+    connect(cmdDelete, &QPushButton::clicked, this, alone(&frmCustomize::cmdDelete_Click));
+    connect(cmdRename, &QPushButton::clicked, this, alone(&frmCustomize::cmdRename_Click));
+    connect(cmdExcute, &QPushButton::clicked, this, alone(&frmCustomize::cmdExcute_Click));
     // Close (and Esc) discards whatever was not applied, without asking.
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -164,8 +156,8 @@ void frmCustomize::buildFieldsPage(QWidget *page)
         cboStyle->addItem(t.caption, t.code);
 
     connect(cboTables, &QComboBox::currentIndexChanged, this, [this] { cboTables_Click(); });
-    connect(cmdCreate, &QToolButton::clicked, this, [this] { cmdCreate_Click(); });
-    connect(cmdDrop, &QToolButton::clicked, this, [this] { cmdDrop_Click(); });
+    connect(cmdCreate, &QToolButton::clicked, this, alone(&frmCustomize::cmdCreate_Click));
+    connect(cmdDrop, &QToolButton::clicked, this, alone(&frmCustomize::cmdDrop_Click));
     connect(lstField, &QListWidget::currentRowChanged, this, [this] { lstField_Click(); });
     KeepLineChosen(lstField);
     connect(cboStyle, &QComboBox::currentIndexChanged, this, [this] { cboStyle_Click(); });
@@ -545,6 +537,20 @@ void frmCustomize::cmdDrop_Click()
     reload();
     if (cboTables->count() > 0)
         cboTables->setCurrentIndex(std::min(former, cboTables->count() - 1));
+}
+
+std::function<void()> frmCustomize::alone(void (frmCustomize::*command)())
+{
+    // A command pressed while another one (or the same one pressed before) still asks its questions
+    // would change the table list or the field edits under it: 应用 would apply the same edits twice
+    // and go on through edits read anew, a table dropped meanwhile would leave it without its table.
+    // The first command does its work; the press that comes meanwhile is ignored.
+    return [this, command] {
+        if (m_working)
+            return;
+        const QScopedValueRollback<bool> working(m_working, true);
+        (this->*command)();
+    };
 }
 
 void frmCustomize::reloadMainViews()

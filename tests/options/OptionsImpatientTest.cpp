@@ -382,6 +382,40 @@ TEST_F(CustomizeImpatient, BrowserCloseBoxKeepsATextStillInItsCell)
     EXPECT_EQ(rows(QStringLiteral("维修记录")), (QStringList{"换轮胎", "XYZ"}));
 }
 
+// 删除表 pressed while 应用 asks to apply the field changes of that very table: the press is
+// ignored, and the field is added to the table, which stays.
+TEST_F(CustomizeImpatient, DropPressedWhileApplyAsks)
+{
+    frmCustomize w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
+    const QString shown = tables->findText(QStringLiteral("维修登记")) >= 0 ? QStringLiteral("维修登记") : QStringLiteral("维修记录");
+    clickComboEntry(tables, shown);
+    ui.answerInput(QStringLiteral("备注"));
+    QTest::mouseClick(w.findChild<QAbstractButton *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
+    auto *apply = w.findChild<QAbstractButton *>(QStringLiteral("cmdExcute"));
+    auto *drop = w.findChild<QAbstractButton *>(QStringLiteral("cmdDrop"));
+    ASSERT_TRUE(apply && drop && drop->isEnabled());
+    ui.clear();
+    bool pressed = false;
+    ui.question = kApplyQuestion;
+    ui.meanwhile = [&] {
+        if (!std::exchange(pressed, true)) {
+            ui.answer(MsgAnswer::Yes);   // were the drop to ask
+            QTest::mouseClick(drop, Qt::LeftButton);
+        }
+    };
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    ui.meanwhile = nullptr;
+    ASSERT_TRUE(pressed) << "the question was not asked";
+    ASSERT_TRUE(db().tableExists(QStringLiteral("维修记录")));
+    EXPECT_EQ(db().columnNames(QStringLiteral("维修记录")), (QStringList{"ID", "内容", "金额", "备注"}));
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.messages.first().text, kApplyQuestion);
+}
+
 } // namespace
 
 } // namespace kv::test
