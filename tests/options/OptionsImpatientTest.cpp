@@ -416,6 +416,54 @@ TEST_F(CustomizeImpatient, DropPressedWhileApplyAsks)
     EXPECT_EQ(ui.messages.first().text, kApplyQuestion);
 }
 
+// Another table chosen in the user-tables browser while it asks whether to delete the current
+// record: the record of the same number in the table now shown is not the one asked about, and
+// nothing is deleted.
+TEST_F(CustomizeImpatient, BrowserTableChangedWhileDeleteAsks)
+{
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "the Delete key" : "删除");
+        if (db().tableExists(QStringLiteral("配件")))
+            db().dropTable(QStringLiteral("配件"));
+        db().createTable(QStringLiteral("配件"), {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("内容"), 10)});
+        db().exec(QStringLiteral("INSERT INTO 配件(内容) VALUES('轮胎'), ('油漆')"));
+        db().exec(QStringLiteral("DELETE FROM 维修记录"));
+        db().exec(QStringLiteral("INSERT INTO 维修记录(ID, 内容, 金额) VALUES(1, '换轮胎', 12.5), (2, '补漆', 3)"));
+        frmUsrTBLs w(*ws);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        auto *list = w.findChild<QComboBox *>(QStringLiteral("cboUsrTBLs"));
+        clickComboEntry(list, QStringLiteral("维修记录"));
+        auto *grid = w.findChild<DataGrid *>(QStringLiteral("DBGrid"));
+        auto *del = w.findChild<QPushButton *>(QStringLiteral("cmdDelete"));
+        ASSERT_TRUE(grid && del && del->isEnabled());
+        if (byKey) {
+            QHeaderView *selectors = grid->verticalHeader();
+            QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {},
+                              QPoint(selectors->width() / 2, selectors->sectionViewportPosition(0) + selectors->sectionSize(0) / 2));
+        }
+        ui.clear();
+        bool chosen = false;
+        ui.question = QStringLiteral("您确实要删除当前记录吗?");
+        ui.meanwhile = [&] {
+            if (!std::exchange(chosen, true))
+                clickComboEntry(list, QStringLiteral("配件"));
+        };
+        ui.answer(MsgAnswer::Yes);
+        if (byKey) {
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Delete);
+        } else {
+            QTest::mouseClick(del, Qt::LeftButton);
+        }
+        ui.meanwhile = nullptr;
+        ASSERT_TRUE(chosen) << "the question was not asked";
+        EXPECT_EQ(list->currentText(), QStringLiteral("配件"));
+        EXPECT_EQ(rows(QStringLiteral("配件")), (QStringList{"轮胎", "油漆"}));
+        EXPECT_EQ(rows(QStringLiteral("维修记录")), (QStringList{"换轮胎", "补漆"}));
+    }
+}
+
 } // namespace
 
 } // namespace kv::test
