@@ -120,8 +120,9 @@ class DumpModesImpatient : public DumpModePageFixture
 {
 };
 
-// 删除 or 保存 of the page 特殊处理 pressed again while the first press asks: the mode asked about is
-// deleted or renamed once; no other mode is touched and no refusal follows the work done.
+// 删除 or 保存 of the page 特殊处理 pressed again, or another mode chosen in its list, while the first
+// press asks: the mode asked about is deleted or renamed once; no other mode is touched and no
+// refusal follows the work done.
 TEST_F(DumpModesImpatient, PageButtonPressedAgainWhileItAsks)
 {
     const struct
@@ -131,9 +132,13 @@ TEST_F(DumpModesImpatient, PageButtonPressedAgainWhileItAsks)
         const char *question;
         const char *typedName;   // typed into the name box first, or null
         QStringList storedAfter; // of 甲修, 乙修, 丙修: the modes stored afterwards
+        const char *chosen;      // the mode chosen in the list meanwhile instead of pressing again, or null
     } cases[] = {
-        {"删除 twice", "cmdDel", "您确实要尝试删除指定处理方式吗?", nullptr, {"乙修"}},
-        {"保存 twice with a new name", "cmdSave", "处理方式的名称已改变,保存新名称吗?", "丙修", {"乙修", "丙修"}},
+        {"删除 twice", "cmdDel", "您确实要尝试删除指定处理方式吗?", nullptr, {"乙修"}, nullptr},
+        {"保存 twice with a new name", "cmdSave", "处理方式的名称已改变,保存新名称吗?", "丙修", {"乙修", "丙修"}, nullptr},
+        {"删除 asked, 乙修 chosen meanwhile", "cmdDel", "您确实要尝试删除指定处理方式吗?", nullptr, {"乙修"}, "乙修"},
+        {"保存 of a new name asked, 乙修 chosen meanwhile", "cmdSave", "处理方式的名称已改变,保存新名称吗?", "丙修",
+         {"乙修", "丙修"}, "乙修"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,8 +153,12 @@ TEST_F(DumpModesImpatient, PageButtonPressedAgainWhileItAsks)
         bool pressed = false;
         const QString question = QString::fromUtf8(c.question);
         ui.whileShown = [&](const QString &text) {
-            if (text.startsWith(question) && !std::exchange(pressed, true))
-                click(QString::fromLatin1(c.button));
+            if (text.startsWith(question) && !std::exchange(pressed, true)) {
+                if (c.chosen)
+                    pick(0, QString::fromUtf8(c.chosen));
+                else
+                    click(QString::fromLatin1(c.button));
+            }
         };
         ui.answer(MsgAnswer::Yes);
         ui.answer(MsgAnswer::Yes);

@@ -69,7 +69,16 @@ DumpModePage::DumpModePage(Workspace &ws, QWidget *parent) : QWidget(parent), m_
     cmbDumpMode[3]->setCurrentIndex(-1);
 
     for (int i = 0; i < 4; ++i)
-        connect(cmbDumpMode[i], &QComboBox::activated, this, [this, i] { listClicked(i); });
+        connect(cmbDumpMode[i], &QComboBox::activated, this, [this, i] {
+            // Another mode chosen while a command of the page still asks about the one shown would
+            // turn that command to the mode chosen: the list keeps the mode the command works on.
+            if (i == 0 && m_working) {
+                const QSignalBlocker block(cmbDumpMode[0]);
+                cmbDumpMode[0]->setCurrentIndex(cmbDumpMode[0]->findData(qlonglong(m_mode.DumpID)));
+                return;
+            }
+            listClicked(i);
+        });
     for (int i = 0; i < 2; ++i)
         connect(chkRal[i], &QCheckBox::clicked, this, [this, i](bool on) {
             i == 0 ? m_mode.setAmountRalatived(on ? 0 : 1) : m_mode.setUnitRalatived(on ? 0 : 1);
