@@ -571,7 +571,12 @@ void frmCustomize::cmdExcute_Click()
     const CustomTableInfo *info = chosenTable();
     if (!info)
         return;
-    const ApplyOutcome outcome = ApplyFieldChanges(m_ws.core.CurrentDB.get(), m_ws.ui(), m_ws.settings, *info, m_edits);
+    // The table and the edits applied are those shown when 应用 was pressed: another table chosen
+    // while the apply asks reads that table's fields into the window, which are not the edits the
+    // user asked to apply to this one.
+    const CustomTableInfo table = *info;
+    const FieldEdits edits = m_edits;
+    const ApplyOutcome outcome = ApplyFieldChanges(m_ws.core.CurrentDB.get(), m_ws.ui(), m_ws.settings, table, edits);
     if (outcome != ApplyOutcome::Applied)
         return;
     emit m_ws.settingsChanged();

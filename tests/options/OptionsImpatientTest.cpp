@@ -473,6 +473,40 @@ TEST_F(CustomizeImpatient, BrowserTableChangedWhileDeleteAsks)
     }
 }
 
+// Another table chosen while 应用 asks to apply the field added to 维修记录: the field goes to
+// 维修记录 and the table chosen keeps its fields.
+TEST_F(CustomizeImpatient, TableChosenWhileApplyAsks)
+{
+    db().createTable(QStringLiteral("配件"), {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("名称"), 10)});
+    db().exec(QStringLiteral("INSERT INTO 配件(名称) VALUES('轮胎')"));
+    frmCustomize w(*ws);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
+    const QString shown = tables->findText(QStringLiteral("维修登记")) >= 0 ? QStringLiteral("维修登记") : QStringLiteral("维修记录");
+    clickComboEntry(tables, shown);
+    ui.answerInput(QStringLiteral("备注"));
+    QTest::mouseClick(w.findChild<QAbstractButton *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
+    auto *apply = w.findChild<QAbstractButton *>(QStringLiteral("cmdExcute"));
+    ASSERT_TRUE(apply && apply->isEnabled());
+    ui.clear();
+    bool chosen = false;
+    ui.question = kApplyQuestion;
+    ui.meanwhile = [&] {
+        if (!std::exchange(chosen, true))
+            clickComboEntry(tables, QStringLiteral("配件"));
+    };
+    ui.answer(MsgAnswer::Yes);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    ui.meanwhile = nullptr;
+    ASSERT_TRUE(chosen) << "the question was not asked";
+    EXPECT_EQ(db().columnNames(QStringLiteral("维修记录")), (QStringList{"ID", "内容", "金额", "备注"}));
+    EXPECT_EQ(db().columnNames(QStringLiteral("配件")), (QStringList{"ID", "名称"}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 名称 FROM 配件")).toString(), QStringLiteral("轮胎"));
+    EXPECT_EQ(tables->currentText(), QStringLiteral("配件"));
+    ASSERT_EQ(ui.messages.size(), 1) << ui.lastMessage().toStdString();
+}
+
 } // namespace
 
 } // namespace kv::test
