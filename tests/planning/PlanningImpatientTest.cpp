@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace kv::test {
@@ -106,6 +107,9 @@ TEST_F(PlanningImpatient, CommandPressedWhileAnotherOnesQuestionIsOpen)
         // The analysis of 甲 asked, 甲 dropped meanwhile: 乙's purchases are not replaced unasked.
         {"analysis asked, plan dropped meanwhile", 1, analyseOnStock, "您确实要重新分析计划项目的构成细目吗?",
          click(&frmPlans::cmdDrop), "乙:B/B=7", "乙"},
+        // 删除计划 of 甲 asked, a plan 丙 made meanwhile and shown: 甲 goes, 丙 stays shown.
+        {"drop asked, plan made meanwhile", 0, click(&frmPlans::cmdDrop), "您确实要删除下列计划吗?",
+         [](frmPlans *w) { QTest::mouseClick(w->cmdCreate, Qt::LeftButton); }, "乙:B/B=7 丙:/", "丙"},
     };
     for (const Doubled &c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +131,7 @@ TEST_F(PlanningImpatient, CommandPressedWhileAnotherOnesQuestionIsOpen)
             if (std::exchange(pressed, true))
                 return;
             ui.answer(MsgAnswer::Yes);   // the question of the second press
+            ui.answerInput(QStringLiteral("丙"));
             c.meanwhile(w.get());
         };
         ui.answer(MsgAnswer::Yes);       // the first question, answered last
@@ -141,6 +146,11 @@ TEST_F(PlanningImpatient, CommandPressedWhileAnotherOnesQuestionIsOpen)
         QStringList expectedListed;
         for (const QString &plan : QString::fromUtf8(c.tablesAfter).split(QLatin1Char(' ')))
             expectedListed << plan.section(QLatin1Char(':'), 0, 0);
+        // The list is in name order: 丙 (bing) before 甲 (jia) before 乙 (yi).
+        std::sort(expectedListed.begin(), expectedListed.end(), [](const QString &a, const QString &b) {
+            const QString order = QStringLiteral("丙甲乙");
+            return order.indexOf(a) < order.indexOf(b);
+        });
         EXPECT_EQ(listed, expectedListed) << "the list shows the plans that are left";
     }
 }
