@@ -116,6 +116,33 @@ TEST_F(OptionsImpatient, SavePressedAgainWhileItsQuestionIsOpen)
 }
 
 
+// The dialog closed by its title bar's close box with changes on several pages: nothing of them is
+// stored and the program goes on with what it had, as after 取消; what 应用 stored before stays.
+TEST_F(OptionsImpatient, CloseBoxStoresNothingNotApplied)
+{
+    open();
+    click("chkBackUp_2");
+    click("cmdApply");
+    ASSERT_EQ(stored("AffirmNeeded"), QStringLiteral("-1"));
+    pickEntry("cboCost", QStringLiteral("后进先出法"));
+    tab(1);
+    click("optCancel_1");
+    tab(4);
+    pickEntry("cboDecimals", QStringLiteral("0.000"));
+    ui.clear();
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(stored("CostMode"), QStringLiteral("0"));
+    EXPECT_EQ(stored("CancelStrict"), QStringLiteral("0"));
+    EXPECT_EQ(stored("Decimals"), QStringLiteral("<none>"));
+    EXPECT_EQ(stored("AffirmNeeded"), QStringLiteral("-1"));
+    EXPECT_EQ(ws->settings.CostMode, 0);
+    EXPECT_EQ(ws->settings.CancelStrict, 0);
+    EXPECT_EQ(ws->settings.Decimals, 2);
+    EXPECT_TRUE(ws->settings.AffirmNeeded);
+}
+
 class DumpModesImpatient : public DumpModePageFixture
 {
 };
