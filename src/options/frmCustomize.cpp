@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
@@ -79,10 +80,10 @@ frmCustomize::frmCustomize(Workspace &ws, QWidget *parent) : QDialog(parent), m_
     outer->addLayout(buttons);
 
     connect(tbsCustomize, &QTabWidget::currentChanged, this, [this] { ShowTabPage(); });
-    connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
-    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
-    connect(cmdRename, &QPushButton::clicked, this, [this] { cmdRename_Click(); });
-    connect(cmdExcute, &QPushButton::clicked, this, [this] { cmdExcute_Click(); });
+    connect(cmdAdd, &QPushButton::clicked, this, alone(&frmCustomize::cmdAdd_Click));
+    connect(cmdDelete, &QPushButton::clicked, this, alone(&frmCustomize::cmdDelete_Click));
+    connect(cmdRename, &QPushButton::clicked, this, alone(&frmCustomize::cmdRename_Click));
+    connect(cmdExcute, &QPushButton::clicked, this, alone(&frmCustomize::cmdExcute_Click));
     // Close (and Esc) discards whatever was not applied, without asking.
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -155,8 +156,8 @@ void frmCustomize::buildFieldsPage(QWidget *page)
         cboStyle->addItem(t.caption, t.code);
 
     connect(cboTables, &QComboBox::currentIndexChanged, this, [this] { cboTables_Click(); });
-    connect(cmdCreate, &QToolButton::clicked, this, [this] { cmdCreate_Click(); });
-    connect(cmdDrop, &QToolButton::clicked, this, [this] { cmdDrop_Click(); });
+    connect(cmdCreate, &QToolButton::clicked, this, alone(&frmCustomize::cmdCreate_Click));
+    connect(cmdDrop, &QToolButton::clicked, this, alone(&frmCustomize::cmdDrop_Click));
     connect(lstField, &QListWidget::currentRowChanged, this, [this] { lstField_Click(); });
     KeepLineChosen(lstField);
     connect(cboStyle, &QComboBox::currentIndexChanged, this, [this] { cboStyle_Click(); });
@@ -516,12 +517,18 @@ void frmCustomize::cmdDrop_Click()
     if (!info || !info->userTable)
         return;
     UserService &ui = m_ws.ui();
+    // The table dropped is the one the question names. While the question is open another click may
+    // drop it and read the tables again, which replaces the descriptor it was chosen by.
+    const QString table = info->tableName;
+    const int former = cboTables->currentIndex();
     // Its rows are lost for good: No is the default answer.
     if (!ui.askYesNo(QStringLiteral("您确实要删除数据表[%1]吗?\n\n警告:数据表中数据将全部丢失！").arg(cboTables->currentText())))
         return;
-    const int former = cboTables->currentIndex();
+    // Dropped already by that other click: the work is done once.
+    if (!m_ws.core.CurrentDB->tableExists(table))
+        return;
     try {
-        DropUserTable(m_ws.core.CurrentDB.get(), info->tableName);
+        DropUserTable(m_ws.core.CurrentDB.get(), table);
     } catch (const DbError &e) {
         ui.message(e.message(), MsgIcon::Warning);
         return;
@@ -530,6 +537,20 @@ void frmCustomize::cmdDrop_Click()
     reload();
     if (cboTables->count() > 0)
         cboTables->setCurrentIndex(std::min(former, cboTables->count() - 1));
+}
+
+std::function<void()> frmCustomize::alone(void (frmCustomize::*command)())
+{
+    // A command pressed while another one (or the same one pressed before) still asks its questions
+    // would change the table list or the field edits under it: 应用 would apply the same edits twice
+    // and go on through edits read anew, a table dropped meanwhile would leave it without its table.
+    // The first command does its work; the press that comes meanwhile is ignored.
+    return [this, command] {
+        if (m_working)
+            return;
+        const QScopedValueRollback<bool> working(m_working, true);
+        (this->*command)();
+    };
 }
 
 void frmCustomize::reloadMainViews()
@@ -550,7 +571,12 @@ void frmCustomize::cmdExcute_Click()
     const CustomTableInfo *info = chosenTable();
     if (!info)
         return;
-    const ApplyOutcome outcome = ApplyFieldChanges(m_ws.core.CurrentDB.get(), m_ws.ui(), m_ws.settings, *info, m_edits);
+    // The table and the edits applied are those shown when 应用 was pressed: another table chosen
+    // while the apply asks reads that table's fields into the window, which are not the edits the
+    // user asked to apply to this one.
+    const CustomTableInfo table = *info;
+    const FieldEdits edits = m_edits;
+    const ApplyOutcome outcome = ApplyFieldChanges(m_ws.core.CurrentDB.get(), m_ws.ui(), m_ws.settings, table, edits);
     if (outcome != ApplyOutcome::Applied)
         return;
     emit m_ws.settingsChanged();

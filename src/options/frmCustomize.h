@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QHash>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -29,6 +31,8 @@ public:
     explicit frmCustomize(Workspace &ws, QWidget *parent = nullptr);
 
 private:
+    bool m_working = false;   // a command of the window is at work
+    std::function<void()> alone(void (frmCustomize::*command)());
     void buildFieldsPage(QWidget *page);
     void buildScriptsPage(QWidget *page);
     void reload();

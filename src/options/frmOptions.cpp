@@ -24,6 +24,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -401,6 +402,12 @@ OptionsContext frmOptions::context()
 
 int frmOptions::SaveOptions()
 {
+    // 确定 or 应用 pressed again while the first save asks its questions is the same save asked for
+    // twice: the first one does it. A second save meanwhile would make the new start account set
+    // itself and leave the first to report that it could not be made.
+    if (m_saving)
+        return 1;
+    const QScopedValueRollback<bool> saving(m_saving, true);
     OptionsForm f = form();
     const int operMode = m_ws.settings.OperMode;
     const int decimals = m_ws.settings.Decimals;

@@ -74,6 +74,8 @@ private:
     QLineEdit *txtRange = nullptr;
     DumpModePage *m_dumpModes = nullptr;
     TitlePage *m_titles = nullptr;
+    // A save is running: its questions leave the dialog's buttons within reach.
+    bool m_saving = false;
 };
 
 } // namespace kv

@@ -314,9 +314,18 @@ void frmUsrTBLs::cmdDelete_Click()
     if (!cmdDelete->isEnabled() || !rowsEditable())
         return;
     UserService &ui = m_ws.ui();
+    // The record deleted is the one current when the question was asked: another click meanwhile may
+    // have deleted it and made the next record current, which the user was not asked about.
+    const QVariant record = datData->bookmark();
+    const QString table = m_table;
     if (!ui.askYesNo(QStringLiteral("您确实要删除当前记录吗?")))
         return;
     try {
+        // Another table chosen meanwhile: its row of the same key is not the record asked about.
+        if (m_table != table || !datData->gotoBookmark(record)) {
+            datData_Reposition();
+            return;
+        }
         datData->deleteCurrent();
     } catch (...) {
         ui.message(QStringLiteral("删除记录失败:") + currentExceptionText(), MsgIcon::Warning);

@@ -273,21 +273,28 @@ void frmPlans::createPlan()
 
 void frmPlans::dropPlan()
 {
-    const int index = cmbPlans->currentIndex();
-    if (index < 0)
+    if (cmbPlans->currentIndex() < 0)
         return;
+    // The plan dropped is the one the question names: while it is open another click may have
+    // dropped it already and moved the list on to a plan the user was not asked about.
+    const qint32 planId = cmbPlans->currentData().toInt();
     if (!m_ws.ui().askYesNo(QStringLiteral("您确实要删除下列计划吗?\n") + planName(), false))
         return;
     try {
-        DropPlan(m_ws.core.CurrentDB.get(), cmbPlans->currentData().toInt());
+        DropPlan(m_ws.core.CurrentDB.get(), planId);
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
         return;
     }
+    const int index = cmbPlans->findData(planId);
+    if (index < 0)
+        return;
     {
         const QSignalBlocker block(cmbPlans);
+        const bool shown = index == cmbPlans->currentIndex();
         cmbPlans->removeItem(index);
-        cmbPlans->setCurrentIndex(cmbPlans->count() == 0 ? -1 : std::min(index, cmbPlans->count() - 1));
+        if (shown)
+            cmbPlans->setCurrentIndex(cmbPlans->count() == 0 ? -1 : std::min(index, cmbPlans->count() - 1));
     }
     selectPlan();
 }
@@ -332,9 +339,11 @@ void frmPlans::deleteItem()
         return;
     try {
         const QString code = datData->value(QStringLiteral("货品编码")).toString();
+        // The item deleted is the one the question names, whichever row is current when it is answered.
+        const QVariant item = datData->currentKey();
         if (!m_ws.ui().askYesNo(QStringLiteral("确实要删除编码为") + code + QStringLiteral("的计划项目吗?"), false))
             return;
-        m_ws.core.CurrentDB->exec(QStringLiteral("DELETE FROM 计划项目表 WHERE rowid = ?"), {datData->currentKey()});
+        m_ws.core.CurrentDB->exec(QStringLiteral("DELETE FROM 计划项目表 WHERE rowid = ?"), {item});
         datData->requery();
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
@@ -395,7 +404,9 @@ void frmPlans::printView()
 
 void frmPlans::clearPlan()
 {
-    if (lPlanID <= 0)
+    // The plan and the layer cleared are the ones the question names, whatever is shown when it is answered.
+    const qint32 planId = lPlanID;
+    if (planId <= 0)
         return;
     const bool items = !detailView();
     const QString question = items ? QStringLiteral("您确实要清除下列计划的所有项目吗?(同时清除细目)")
@@ -403,7 +414,7 @@ void frmPlans::clearPlan()
     if (!m_ws.ui().askYesNo(question + QStringLiteral("\n\n") + planName(), false))
         return;
     try {
-        ClearPlan(m_ws.core.CurrentDB.get(), lPlanID, items);
+        ClearPlan(m_ws.core.CurrentDB.get(), planId, items);
         datData->requery();
     } catch (...) {
         m_ws.ui().message(currentExceptionText(), MsgIcon::Warning);
@@ -424,13 +435,16 @@ void frmPlans::refreshView()
 void frmPlans::analyse(bool movement)
 {
     Database &db = m_ws.core.CurrentDB.get();
+    // The plan analysed is the one shown when the command was chosen: the question and the date
+    // range leave the window open to other clicks, which may show another plan by their answer.
+    const qint32 planId = lPlanID;
     try {
         // A cell still being typed into belongs to the rows the analysis replaces: written now, not
         // into a row that is gone when the new detail is shown.
         DBGrid->commitOpenEditor();
         // Existing detail rows (with the purchases the user entered) are replaced only after asking,
         // whether or not the filtered view shows them.
-        if (PlanDetailCount(db, lPlanID) > 0
+        if (PlanDetailCount(db, planId) > 0
             && m_ws.ui().message(QStringLiteral("您确实要重新分析计划项目的构成细目吗?\n\n警告:已经存在的细目将被清除!"),
                                  MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
                    != MsgAnswer::Yes)
@@ -448,9 +462,9 @@ void frmPlans::analyse(bool movement)
             };
             start = toMinute(start);
             end = toMinute(end);
-            missing = AnalyseOnMovement(db, m_ws.settings.MultiPos, lPlanID, start, end);
+            missing = AnalyseOnMovement(db, m_ws.settings.MultiPos, planId, start, end);
         } else {
-            missing = AnalyseOnStock(db, m_ws.settings.MultiPos, lPlanID);
+            missing = AnalyseOnStock(db, m_ws.settings.MultiPos, planId);
         }
         refreshView();
         if (missing > 0)

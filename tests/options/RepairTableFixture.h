@@ -4,6 +4,7 @@
 #include "core/NewAccountSet.h"
 #include "core/SystemPasswords.h"
 #include "platform/ScriptedUserService.h"
+#include "support/ActingWhileAsked.h"
 #include "workspace/Workspace.h"
 
 #include <QTemporaryDir>
@@ -29,7 +30,8 @@ protected:
 
     bool requiredText = false;   // set before SetUp
     QTemporaryDir dir;
-    ScriptedUserService ui;
+    // Answers as scripted; a test may also act while a question of its choice is open.
+    ActingWhileAsked ui{QString()};
     std::unique_ptr<Workspace> ws;
 };
 

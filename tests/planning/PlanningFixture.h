@@ -2,6 +2,7 @@
 // A workspace on a fresh account set with the senior administrator logged in, and small writers of
 // goods, kits, stock, partners, records and a plan.
 #include "support/TempAccountSet.h"
+#include "support/ActingWhileAsked.h"
 #include "core/NewAccountSet.h"
 #include "core/WorkingSettings.h"
 #include "planning/Plans.h"
@@ -124,7 +125,8 @@ protected:
 
     QTemporaryDir dir;
     QTemporaryDir settingsDir;
-    ScriptedUserService ui;
+    // Answers as scripted; a test may also act while a question of its choice is open.
+    ActingWhileAsked ui{QString()};
     std::unique_ptr<Workspace> ws;
 };
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
@@ -68,7 +69,16 @@ DumpModePage::DumpModePage(Workspace &ws, QWidget *parent) : QWidget(parent), m_
     cmbDumpMode[3]->setCurrentIndex(-1);
 
     for (int i = 0; i < 4; ++i)
-        connect(cmbDumpMode[i], &QComboBox::activated, this, [this, i] { listClicked(i); });
+        connect(cmbDumpMode[i], &QComboBox::activated, this, [this, i] {
+            // Another mode chosen while a command of the page still asks about the one shown would
+            // turn that command to the mode chosen: the list keeps the mode the command works on.
+            if (i == 0 && m_working) {
+                const QSignalBlocker block(cmbDumpMode[0]);
+                cmbDumpMode[0]->setCurrentIndex(cmbDumpMode[0]->findData(qlonglong(m_mode.DumpID)));
+                return;
+            }
+            listClicked(i);
+        });
     for (int i = 0; i < 2; ++i)
         connect(chkRal[i], &QCheckBox::clicked, this, [this, i](bool on) {
             i == 0 ? m_mode.setAmountRalatived(on ? 0 : 1) : m_mode.setUnitRalatived(on ? 0 : 1);
@@ -77,9 +87,20 @@ DumpModePage::DumpModePage(Workspace &ws, QWidget *parent) : QWidget(parent), m_
         connect(b, &QRadioButton::clicked, this, [this] { m_mode.RalRoles = optRalMain[0]->isChecked() ? 0 : 1; });
     connect(chkAvPrice, &QCheckBox::clicked, this, [this](bool on) { m_mode.setJoinAverage(on ? 0 : 1); });
     connect(chkCheckNeeded, &QCheckBox::clicked, this, [this](bool on) { m_mode.setCheckNeeded(on ? 0 : 1); });
-    connect(cmdAdd, &QPushButton::clicked, this, [this] { add(); });
-    connect(cmdDel, &QPushButton::clicked, this, [this] { remove(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    // The page edits one mode object: a button pressed again while a question of the first press is
+    // open would act on that object under the first one's feet (delete the mode the list shows after
+    // the first deletion, refuse a new name the first save has just given). It is ignored instead.
+    const auto alone = [this](void (DumpModePage::*command)()) {
+        return [this, command] {
+            if (m_working)
+                return;
+            const QScopedValueRollback<bool> working(m_working, true);
+            (this->*command)();
+        };
+    };
+    connect(cmdAdd, &QPushButton::clicked, this, alone(&DumpModePage::add));
+    connect(cmdDel, &QPushButton::clicked, this, alone(&DumpModePage::remove));
+    connect(cmdSave, &QPushButton::clicked, this, alone(&DumpModePage::save));
 }
 
 Database &DumpModePage::db() { return m_ws.core.CurrentDB.get(); }

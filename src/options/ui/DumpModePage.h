@@ -29,6 +29,7 @@ public:
     const clsDumpMode &mode() const { return m_mode; }
 
 private:
+    bool m_working = false;   // a command of the page is running
     void chooseMode();
     void listClicked(int list);
     void add();

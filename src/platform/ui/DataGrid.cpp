@@ -755,9 +755,16 @@ void DataGrid::deleteSelectedRow()
 {
     if (!m_allowDelete)
         return;
+    // The row deleted is the one current when the window asked: the same key pressed again while it
+    // asks may have deleted that row already and made the next one current.
+    const QVariant asked = m_source->bookmark();
+    const QString shown = m_source->sql();
     if (m_beforeDelete && !m_beforeDelete())
         return;
     try {
+        // Other rows shown meanwhile (another table chosen) hold no row the question was about.
+        if (m_source->sql() != shown || (!asked.isNull() && !m_source->gotoBookmark(asked)))
+            return;
         m_source->deleteCurrent();
     } catch (const DbError &e) {
         if (m_ui)
