@@ -80,4 +80,23 @@ TEST_F(MasterImpatient, NewKitDoubleClickedOpensOneDialog)
     EXPECT_EQ(window->fNewGroup, nullptr);
 }
 
+// 确定 of the new-kit dialog double-clicked: the kit is written and shown in the kit window while the
+// dialog is still up, and the second click arrives then. The kit is made once, and the user is not
+// told that the code he just used clashes with an existing kit: his own.
+TEST_F(MasterImpatient, NewKitOkDoubleClickedMakesOneKitWithoutAClash)
+{
+    openKits();
+    onModal<frmNewGroups>([&](frmNewGroups *d) {
+        d->txtCInfo[0]->setText(QStringLiteral("K9"));
+        d->cmbCInfo[2]->setEditText(QStringLiteral("M9"));
+        doubleClickQueued(d->cmdOK);
+    });
+    QTest::mouseClick(window->cmdCreate, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(kitsCoded(QStringLiteral("K9")), 1);
+    EXPECT_EQ(window->GroupCode(), QStringLiteral("K9"));
+    EXPECT_EQ(ui.lastMessage(), QString()) << "no message after a kit made once";
+    EXPECT_EQ(ui.messages.size(), 0) << (ui.messages.isEmpty() ? QString() : ui.messages.first().text).toStdString();
+}
+
 } // namespace
