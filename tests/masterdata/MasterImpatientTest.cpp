@@ -6,8 +6,11 @@
 
 #include "core/ui/QueuedDoubleClick.h"
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/GridTyping.h"
+#include "support/ui/RowClicks.h"
 #include "masterdata/frmGGroups.h"
 #include "masterdata/frmNewGroups.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -97,6 +100,28 @@ TEST_F(MasterImpatient, NewKitOkDoubleClickedMakesOneKitWithoutAClash)
     EXPECT_EQ(window->GroupCode(), QStringLiteral("K9"));
     EXPECT_EQ(ui.lastMessage(), QString()) << "no message after a kit made once";
     EXPECT_EQ(ui.messages.size(), 0) << (ui.messages.isEmpty() ? QString() : ui.messages.first().text).toStdString();
+}
+
+// A quantity typed into a component's cell and the window closed at once by its close box, the
+// cell still open: what the cell holds is the kit's quantity, as when the user had left the row.
+TEST_F(MasterImpatient, KitWindowClosedByItsCloseBoxKeepsTheCellBeingTyped)
+{
+    const qint64 a = addGoods(QStringLiteral("A"), QStringLiteral("甲"), false, 10);
+    addComponent(kit, a, 2, 10);
+    window = std::make_unique<frmGGroups>(context());
+    window->setGroupCode(QStringLiteral("K1"));
+    activate(window.get());
+    DataGrid *grid = window->DBGrid;
+    const int quantity = gridColumnCaptioned(grid, QStringLiteral("数量"));
+    ASSERT_GE(quantity, 0);
+    grid->setFocus();
+    clickRow(grid, 0, quantity);
+    QTest::keyClick(grid, '7');
+    ASSERT_TRUE(grid->viewport()->findChild<QLineEdit *>()) << "no cell editor opened";
+    window->close();
+    settle();
+    window->Unload();
+    EXPECT_EQ(components(kit), QStringList{"A|7|10"});
 }
 
 } // namespace
