@@ -1,0 +1,84 @@
+// The goods window with the input options changed together: capitals on or off, Enter moving on or
+// not, and saves confirmed or not. Each case edits a code and adds a row whose code differs from a
+// stored one only in letter case; the texts stored, the questions asked, where Enter leaves the
+// focus and the clash are worked out by hand for the case's options.
+#include "GoodsWindowFixture.h"
+
+namespace kv::test {
+namespace {
+
+class MasterGoodsOptions : public GoodsWindowFixture
+{
+protected:
+    // The stored goods codes, in the order the rows were made.
+    QStringList codes()
+    {
+        QStringList out;
+        QSqlQuery q = db->exec(QStringLiteral("SELECT 货品编码 FROM 货品信息表 ORDER BY ID"));
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+};
+
+TEST_F(MasterGoodsOptions, InputOptionsTogether)
+{
+    struct Case
+    {
+        const char *label;
+        bool capitals, jump, affirm;
+        QString stored;            // the edited code as stored
+        QString focusAfterEnter;   // the field whose editor has the focus after Enter in 货品编码
+    };
+    const Case cases[] = {
+        {"capitals, jump, confirm", true, true, true, QStringLiteral("A09"), QStringLiteral("类别")},
+        {"capitals, no jump, no confirm", true, false, false, QStringLiteral("A09"), QStringLiteral("货品编码")},
+        {"small letters, jump, no confirm", false, true, false, QStringLiteral("a09"), QStringLiteral("类别")},
+        {"small letters, no jump, confirm", false, false, true, QStringLiteral("a09"), QStringLiteral("货品编码")},
+    };
+    const QString affirm = QStringLiteral("您确实想提交对货品信息的改变吗?");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        db->exec(QStringLiteral("DELETE FROM 货品信息表"));
+        addGoods(QStringLiteral("A01"), QStringLiteral("五金"), QStringLiteral("螺丝"), QStringLiteral("M6"));
+        addGoods(QStringLiteral("A02"), QStringLiteral("五金"), QStringLiteral("螺母"), QStringLiteral("M6"));
+        autoCapital = c.capitals;
+        affirmNeeded = c.affirm;
+        GoodsWindowContext ctx = context();
+        ctx.AutoJump = c.jump;
+        window.reset();
+        frmGoodMan &w = open(ctx);
+        ui.clear();
+        ASSERT_EQ(editor(QStringLiteral("货品编码"))->text(), QStringLiteral("A01"));
+
+        // The first row's code typed anew and left with Enter, then saved with F2.
+        retype(editor(QStringLiteral("货品编码")), QStringLiteral("a09"));
+        EXPECT_EQ(editor(QStringLiteral("货品编码"))->text(), c.stored);
+        QTest::keyClick(editor(QStringLiteral("货品编码")), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), editor(c.focusAfterEnter));
+        EXPECT_EQ(codes(), (QStringList{"A01", "A02"})) << "Enter saves nothing";
+        if (c.affirm)
+            ui.answer(MsgAnswer::Yes);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QStringList asked;
+        for (const auto &m : ui.messages)
+            asked << m.text;
+        EXPECT_EQ(asked, c.affirm ? QStringList{affirm} : QStringList{});
+        EXPECT_EQ(codes(), (QStringList{c.stored, "A02"}));
+
+        // A new row whose code is a stored one in other letters clashes with it, capitals or not;
+        // a new row is saved without the question.
+        ui.clear();
+        click(button(QStringLiteral("cmdAdd")));
+        retype(editor(QStringLiteral("货品编码")), QStringLiteral("a02"));
+        retype(editor(QStringLiteral("型号")), QStringLiteral("M8"));
+        click(button(QStringLiteral("cmdChange")));
+        EXPECT_EQ(ui.lastMessage(), QStringLiteral("指定的货品信息与已有信息存在排它性冲突.\r\n[货品编码]"));
+        EXPECT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(w.bNewRecord);
+        EXPECT_EQ(codes(), (QStringList{c.stored, "A02"}));
+    }
+}
+
+} // namespace
+} // namespace kv::test
