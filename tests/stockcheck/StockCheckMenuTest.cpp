@@ -20,6 +20,7 @@
 #include "stockcheck/ui/VerifyWindows.h"
 #include "stockcheck/ui/StockCheckWindows.h"
 #include "support/Rows.h"
+#include "support/ui/RowClicks.h"
 #include "support/ui/GridTyping.h"
 #include "support/ui/WhenModal.h"
 
@@ -1345,6 +1346,35 @@ TEST_F(TaxRateMenu, ARateStillBeingTypedIsSavedWhenTheEditModeEnds)
         EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 出库记录表 WHERE \"增值税率(‰)\"=%1").arg(rate)), QStringList{"1"});
     }
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 出库记录表 WHERE \"增值税率(‰)\"=170")), QStringList{"1"});
+}
+
+// A rate typed into a cell and, with its editor still open, 税率批量替代 chosen for the view: the
+// batch comes last and every record shown takes its rate, the one being typed into included; the
+// typed rate does not come back over it afterwards, and the mode can still be ended.
+TEST_F(TaxRateMenu, BatchReplaceWhileARateIsStillBeingTypedLeavesEveryRecordTheBatchRate)
+{
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    DataSource *records = program->mainWindow()->Data(0);
+    ASSERT_EQ(records->recordCount(), 3);
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateModi")));
+    ASSERT_TRUE(program->view.RateEditMode);
+    DataGrid *grid = program->mainWindow()->DBGrid(0);
+    grid->setFocus();
+    clickRow(grid, 1, grid->currentColumn());
+    QTest::keyClick(grid, '5');
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor) << "no cell editor opened";
+    QTest::keyClicks(editor, QStringLiteral("5"));
+    ui.answerInput(QStringLiteral("18"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateOffset")));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rates(), (QStringList{"18", "18", "18"})) << ui.lastMessage().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateModi")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(program->view.RateEditMode);
+    EXPECT_EQ(rates(), (QStringList{"18", "18", "18"})) << ui.lastMessage().toStdString();
 }
 
 class CancelMenu : public StockCheckMenu

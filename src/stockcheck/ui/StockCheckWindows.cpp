@@ -290,6 +290,11 @@ void correctRecord(Workspace &ws, int index)
 void replaceRates(Workspace &ws)
 {
     UserService &ui = ws.ui();
+    // A rate still being typed into a cell is written first, as ending the edit mode writes it: the
+    // batch comes after it and gives that record the new rate too. Written later, when the view is
+    // read again, it came back over the batch on the one record.
+    if (ws.postingViews && !ws.postingViews->saveRecordEdit())
+        return;
     const QString sql = ws.postingViews ? ws.postingViews->viewStatement(0) : QString();
     // The records the view shows, those not scrolled into sight included: not those its statement
     // would give now, after other workstations posted.
