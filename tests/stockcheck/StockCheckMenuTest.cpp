@@ -721,6 +721,45 @@ TEST_F(StockCheckMenu, DeletingAStockRowWhileItsQuantityIsStillBeingTypedTouches
         << ui.lastMessage().toStdString();
 }
 
+// A quantity being typed into a stock row's cell, its editor still open, and 货品数据统调 chosen for
+// that goods item: the adjustment window is shown the typed quantity and sets the row's quantity.
+// The typed quantity came first; it does not come back over what the adjustment wrote once the
+// window closes.
+TEST_F(StockCheckMenu, AdjustingGoodsWhileAQuantityIsStillBeingTypedKeepsTheAdjustment)
+{
+    program->mainWindow()->show();
+    QStringList adjusted;
+    workspace->services().provide<ShowModify>([this, &adjusted](const QString &code, int, int, bool) {
+        adjusted << code + QLatin1Char('|')
+                        + value(QStringLiteral("SELECT 数量 FROM 库存数量表 WHERE 货品编码='A01'"));
+        db().exec(QStringLiteral("UPDATE 当前库存表 SET 数量=5 WHERE ID=(SELECT ID FROM 货品信息表 WHERE 货品编码='A01')"));
+        return true;
+    });
+    workspace->services().get<ApplyRights>()(false);
+    ui.answer(MsgAnswer::Yes);   // 警告:人工修改记录…
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+    ASSERT_TRUE(program->view.StockEditMode);
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    program->mainWindow()->activateWindow();
+    QApplication::setActiveWindow(program->mainWindow());
+    DataGrid *grid = stockGrid();
+    grid->setFocus();
+    const int quantity = gridColumnCaptioned(grid, QStringLiteral("数量"));
+    ASSERT_GE(quantity, 0);
+    clickRow(grid, stockData()->currentRow(), quantity);
+    QTest::keyClick(grid, '7');
+    ASSERT_TRUE(grid->viewport()->findChild<QLineEdit *>()) << "no cell editor opened";
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_9"))->isEnabled());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_9")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));   // the edit mode ended
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The window was shown the quantity typed, and its own change stands.
+    EXPECT_EQ(adjusted, QStringList{"A01|7"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"A01|5", "B01|8"}));
+}
+
 TEST_F(StockCheckMenu, DeletingAStockRowListsItsAmountsInFull)
 {
     db().exec(QStringLiteral("UPDATE 当前库存表 SET 数量 = 100000 WHERE ID = (SELECT ID FROM 货品信息表 WHERE 货品编码='B01')"));

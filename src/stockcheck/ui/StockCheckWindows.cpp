@@ -224,6 +224,11 @@ void clearGoods(Workspace &ws)
 // 货品数据统调 (mnuSubModify 9).
 void adjustGoods(Workspace &ws)
 {
+    // A quantity still being typed into a stock cell is written first: the adjustment window reads the
+    // goods' rows as they stand and writes its own changes straight into them. Written only when the
+    // view was read again after the window closed, the typed value came back over the adjustment.
+    if (ws.postingViews && !ws.postingViews->saveStockEdit())
+        return;
     QString code;
     if (Recordset *row = ws.postingViews ? ws.postingViews->stockView() : nullptr; row && !row->isEmpty())
         code = row->text(QStringLiteral("货品编码"));
