@@ -80,5 +80,28 @@ TEST_F(MasterGoodsOptions, InputOptionsTogether)
     }
 }
 
+// A unit being typed into a cell of the list, its editor still open, and F6 (替代) pressed for the
+// column: the replacement comes after the typing, so every row of the list takes the new value; the
+// typed one does not come back over its row when the list is read again.
+TEST_F(MasterGoodsOptions, ReplaceWhileACellIsStillBeingTypedGivesEveryRowTheNewValue)
+{
+    addSampleGoods();
+    open();
+    clickCell(1, QStringLiteral("单位"));
+    QTest::keyClick(grid(), Qt::Key_X);
+    auto *cell = grid()->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(cell) << "no cell editor opened";
+    ui.answerInput(QStringLiteral("BOX"));
+    QTest::keyClick(cell, Qt::Key_F6);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList units;
+    QSqlQuery q = db->exec(QStringLiteral("SELECT 单位 FROM 货品信息表 WHERE Complex=0 ORDER BY 货品编码"));
+    while (q.next())
+        units << q.value(0).toString();
+    EXPECT_EQ(units, (QStringList{"BOX", "BOX", "BOX"})) << ui.lastMessage().toStdString();
+    EXPECT_EQ(ui.prompts.size(), 1);
+}
+
 } // namespace
 } // namespace kv::test
