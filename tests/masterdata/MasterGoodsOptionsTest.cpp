@@ -103,5 +103,25 @@ TEST_F(MasterGoodsOptions, ReplaceWhileACellIsStillBeingTypedGivesEveryRowTheNew
     EXPECT_EQ(ui.prompts.size(), 1);
 }
 
+// A unit typed into a cell of the list and the window closed at once by its close box, the cell
+// still open: the row keeps the unit typed, as when the user had left the row.
+TEST_F(MasterGoodsOptions, ClosedByItsCloseBoxTheGoodsWindowKeepsTheCellBeingTyped)
+{
+    addSampleGoods();
+    frmGoodMan &w = open();
+    clickCell(1, QStringLiteral("单位"));
+    QTest::keyClick(grid(), Qt::Key_X);
+    ASSERT_TRUE(grid()->viewport()->findChild<QLineEdit *>()) << "no cell editor opened";
+    w.close();
+    QApplication::processEvents();
+    w.Unload();
+    QStringList units;
+    QSqlQuery q = db->exec(QStringLiteral("SELECT 货品编码, 单位 FROM 货品信息表 WHERE Complex=0 ORDER BY 货品编码"));
+    while (q.next())
+        units << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+    // Typed into the grid, the letter is kept as typed: capitals are the editors' rule, not the grid's.
+    EXPECT_EQ(units, (QStringList{"A01|个", "A02|x", "B01|个"}));
+}
+
 } // namespace
 } // namespace kv::test
