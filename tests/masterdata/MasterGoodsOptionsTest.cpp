@@ -1,7 +1,8 @@
 // The goods window with the input options changed together: capitals on or off, Enter moving on or
 // not, and saves confirmed or not. Each case edits a code and adds a row whose code differs from a
 // stored one only in letter case; the texts stored, the questions asked, where Enter leaves the
-// focus and the clash are worked out by hand for the case's options.
+// focus and the clash are worked out by hand for the case's options. Then the impatient user: a key
+// pressed twice, a command or the close box while a cell is still being typed.
 #include "GoodsWindowFixture.h"
 
 namespace kv::test {
@@ -121,6 +122,28 @@ TEST_F(MasterGoodsOptions, ClosedByItsCloseBoxTheGoodsWindowKeepsTheCellBeingTyp
         units << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
     // Typed into the grid, the letter is kept as typed: capitals are the editors' rule, not the grid's.
     EXPECT_EQ(units, (QStringList{"A01|个", "A02|x", "B01|个"}));
+}
+
+// A new row typed and F2 pressed twice before the window gets to the first: one row is made, and the
+// second F2 finds nothing left to save.
+TEST_F(MasterGoodsOptions, F2PressedTwiceOnANewRowMakesItOnce)
+{
+    addSampleGoods();
+    open();
+    click(button(QStringLiteral("cmdAdd")));
+    retype(editor(QStringLiteral("货品编码")), QStringLiteral("C01"));
+    retype(editor(QStringLiteral("型号")), QStringLiteral("M9"));
+    ui.clear();
+    QWidget *at = QApplication::focusWidget();
+    ASSERT_NE(at, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        QCoreApplication::postEvent(at, new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
+        QCoreApplication::postEvent(at, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F2, Qt::NoModifier));
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(codes(), (QStringList{"A01", "A02", "B01", "K01", "C01"}));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
 }
 
 } // namespace
