@@ -9,6 +9,7 @@
 #include "core/ui/FormState.h"
 #include "masterdata/KitConfig.h"
 #include "masterdata/frmNewGroups.h"
+#include "platform/OneAtATime.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
 #include "platform/Recordset.h"
@@ -550,6 +551,12 @@ void frmGGroups::cmdDrop_Click()
 void frmGGroups::cmdCreate_Click()
 {
     if (!cmdCreate->isEnabled())
+        return;
+    // The dialog loads its lists and is placed while the window's events run: the second click of
+    // a double click arrives then, and would open a second dialog and, once that one was gone, leave
+    // the first without its dialog. One dialog at a time; the second click is ignored.
+    const OneAtATime once(m_creating);
+    if (once.refused())
         return;
     try {
         fNewGroup = new frmNewGroups(m_ctx, this);

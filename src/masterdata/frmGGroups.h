@@ -99,6 +99,7 @@ private:
     bool m_edit = false;
     bool m_columnsBuilt = false;
     bool m_positionsLoaded = false;
+    bool m_creating = false;   // the new-kit dialog is being opened or is up
     bool m_unloaded = false;
 };
 

@@ -137,6 +137,12 @@ void frmNewGroups::cmbCInfo_Click(int index)
 
 void frmNewGroups::cmdOK_Click()
 {
+    // The kit window shows the new kit while this dialog is still up, and lets events run to do so:
+    // the second click of a double click on 确定 arrives then, and would be told that the code just
+    // used clashes with an existing kit (the one it made). Once written, the kit is not asked for
+    // again.
+    if (m_written)
+        return;
     try {
         QString texts[6];
         for (int i = 0; i < 2; ++i) {
@@ -168,6 +174,7 @@ void frmNewGroups::cmdOK_Click()
         if (CheckGoodsUnique(m_ctx.db, m_ctx.ui, keys, false, 0, false) == 0)
             return;
         insertNewKit(m_ctx.db, kit);
+        m_written = true;
         emit NewGroup(0, kit.code);
         QDialog::done(QDialog::Accepted);
     } catch (const DbError &e) {

@@ -54,6 +54,7 @@ private:
     QWidget *fieldOf(QObject *watched) const;
 
     PartnerKitContext m_ctx;
+    bool m_written = false;   // the kit has been written; the dialog is on its way out
 };
 
 } // namespace kv

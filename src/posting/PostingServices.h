@@ -67,6 +67,8 @@ public:
     // Writes a cell edit still open in the stock grid into its row, as moving off the row does.
     // False when the row refused the typed value (the grid has shown why).
     virtual bool saveStockEdit() { return true; }
+    // The same for the record grid (a tax rate being typed in the rate edit mode).
+    virtual bool saveRecordEdit() { return true; }
     // The stock grid's current row (-1 for none), and a move of the grid onto a row by its place,
     // onto the last row when the view has fewer (false when the view is empty).
     virtual int stockRowNumber() { return -1; }

@@ -489,6 +489,27 @@ TEST_F(ModifyWindow, ChangingTabsKeepsAValueStillInItsCell)
     });
 }
 
+// A location still being typed into its cell and the window closed at once by the window manager's
+// close box, not by 关闭: the cell's value is written, as when the user had left the row.
+TEST_F(ModifyWindow, ClosedByItsCloseBoxTheWindowWritesTheCellStillBeingTyped)
+{
+    bool seen = false;
+    whenModal<frmModify>([&](frmModify &w) {
+        seen = true;
+        activate(&w);
+        QWidget *editor = editFirstLocation(w);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("D"));
+        w.close();
+    });
+    ws->services().get<ShowModify>()(QStringLiteral("A01"), -1, -1, true);
+    ASSERT_TRUE(seen);
+    QApplication::processEvents();
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货位 FROM 当前库存表 ORDER BY 货位")),
+              (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+}
+
 // A location still being typed into its cell when a button is pressed by its access key (the key
 // leaves the focus in the cell) is written before the button's command reads the rows again.
 TEST_F(ModifyWindow, AButtonPressedByItsKeyWritesTheCellStillBeingTyped)

@@ -20,6 +20,7 @@
 #include "stockcheck/ui/VerifyWindows.h"
 #include "stockcheck/ui/StockCheckWindows.h"
 #include "support/Rows.h"
+#include "support/ui/RowClicks.h"
 #include "support/ui/GridTyping.h"
 #include "support/ui/WhenModal.h"
 
@@ -683,6 +684,82 @@ TEST_F(StockCheckMenu, CtrlEDeletesTheCurrentStockRowAndMovesToTheNextOne)
     }
 }
 
+// A quantity being typed into a stock row's cell in the stock edit mode, its editor still open, and
+// the row deleted with Ctrl+E: the typed quantity goes with the deleted row and lands on no other.
+TEST_F(StockCheckMenu, DeletingAStockRowWhileItsQuantityIsStillBeingTypedTouchesNoOtherRow)
+{
+    program->mainWindow()->show();
+    db().exec(QStringLiteral("DELETE FROM 当前库存表"));
+    // The view lists A01|X 3, A01|Y 4, B01|X 3.
+    db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, 'X', 3 FROM 货品信息表"));
+    db().exec(QStringLiteral("INSERT INTO 当前库存表 (ID, 货位, 数量) SELECT ID, 'Y', 4 FROM 货品信息表 WHERE 货品编码='A01'"));
+    workspace->postingViews->requeryStockView();
+    ui.answer(MsgAnswer::Yes);   // 警告:人工修改记录…
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+    ASSERT_TRUE(program->view.StockEditMode);
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01' AND 货位='X'")));
+    program->mainWindow()->activateWindow();
+    QApplication::setActiveWindow(program->mainWindow());
+    DataGrid *grid = stockGrid();
+    grid->setFocus();
+    const int quantity = gridColumnCaptioned(grid, QStringLiteral("数量"));
+    ASSERT_GE(quantity, 0);
+    clickRow(grid, stockData()->currentRow(), quantity);
+    QTest::keyClick(grid, '7');
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor) << "no cell editor opened";
+    ui.clear();
+    ui.answer(MsgAnswer::Yes);   // 您确实想删除下列记录吗?...
+    QTest::keyClick(editor, Qt::Key_E, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));   // the edit mode ended
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.货品编码, s.货位, s.数量 FROM 当前库存表 s JOIN 货品信息表 g ON g.ID=s.ID "
+                                  "ORDER BY g.货品编码, s.货位")),
+              (QStringList{"A01|Y|4", "B01|X|3"}))
+        << ui.lastMessage().toStdString();
+}
+
+// A quantity being typed into a stock row's cell, its editor still open, and 货品数据统调 chosen for
+// that goods item: the adjustment window is shown the typed quantity and sets the row's quantity.
+// The typed quantity came first; it does not come back over what the adjustment wrote once the
+// window closes.
+TEST_F(StockCheckMenu, AdjustingGoodsWhileAQuantityIsStillBeingTypedKeepsTheAdjustment)
+{
+    program->mainWindow()->show();
+    QStringList adjusted;
+    workspace->services().provide<ShowModify>([this, &adjusted](const QString &code, int, int, bool) {
+        adjusted << code + QLatin1Char('|')
+                        + value(QStringLiteral("SELECT 数量 FROM 库存数量表 WHERE 货品编码='A01'"));
+        db().exec(QStringLiteral("UPDATE 当前库存表 SET 数量=5 WHERE ID=(SELECT ID FROM 货品信息表 WHERE 货品编码='A01')"));
+        return true;
+    });
+    workspace->services().get<ApplyRights>()(false);
+    ui.answer(MsgAnswer::Yes);   // 警告:人工修改记录…
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));
+    ASSERT_TRUE(program->view.StockEditMode);
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    program->mainWindow()->activateWindow();
+    QApplication::setActiveWindow(program->mainWindow());
+    DataGrid *grid = stockGrid();
+    grid->setFocus();
+    const int quantity = gridColumnCaptioned(grid, QStringLiteral("数量"));
+    ASSERT_GE(quantity, 0);
+    clickRow(grid, stockData()->currentRow(), quantity);
+    QTest::keyClick(grid, '7');
+    ASSERT_TRUE(grid->viewport()->findChild<QLineEdit *>()) << "no cell editor opened";
+    ASSERT_TRUE(action(QStringLiteral("mnuSubModify_9"))->isEnabled());
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_9")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));   // the edit mode ended
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The window was shown the quantity typed, and its own change stands.
+    EXPECT_EQ(adjusted, QStringList{"A01|7"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 数量 FROM 库存数量表 ORDER BY 货品编码")), (QStringList{"A01|5", "B01|8"}));
+}
+
 TEST_F(StockCheckMenu, DeletingAStockRowListsItsAmountsInFull)
 {
     db().exec(QStringLiteral("UPDATE 当前库存表 SET 数量 = 100000 WHERE ID = (SELECT ID FROM 货品信息表 WHERE 货品编码='B01')"));
@@ -1045,6 +1122,40 @@ TEST_F(ManualDifferences, ClosingTheMainWindowWhilePostingAllWaitsForTheRun)
 }
 
 // Two gains to post in one run: A01 counted 12 (2 over), B01 counted 10 (2 over).
+// 盈亏金额 being typed into the current difference's cell, its editor still open, and F9 pressed: the
+// posting comes after the typing, so the line keeps the worth of the record posted for it; the typed
+// amount does not come back over it when the view is read again.
+TEST_F(ManualDifferences, PostingALineWhileItsAmountIsStillBeingTypedKeepsThePostedWorth)
+{
+    ASSERT_NO_FATAL_FAILURE(countAndKeep());
+    ASSERT_NO_FATAL_FAILURE(editDifferences());
+    ASSERT_TRUE(stockData()->findWhere(DataSource::Find::First, QStringLiteral("货品编码='A01'")));
+    DataGrid *grid = stockGrid();
+    program->mainWindow()->activateWindow();
+    QApplication::setActiveWindow(program->mainWindow());
+    grid->setFocus();
+    const int amount = gridColumnCaptioned(grid, QStringLiteral("盈亏金额"));
+    ASSERT_GE(amount, 0);
+    clickRow(grid, stockData()->currentRow(), amount);
+    QTest::keyClick(grid, '9');
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor) << "no cell editor opened";
+    QTest::keyClicks(editor, QStringLiteral("9"));
+    ui.clear();
+    ui.answerInput(QStringLiteral("9001"));
+    QTest::keyClick(editor, Qt::Key_F9);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A gain of 2 at the average price of 5.00.
+    EXPECT_EQ(rows(QStringLiteral("SELECT 处理单号, 数量, 价值 FROM 处理记录表")), (QStringList{"9001|2|10"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕, 盈亏金额 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|1|10", "B01|0|<null>"}))
+        << ui.lastMessage().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuSubModify_1")));   // 结束盈亏修改
+    EXPECT_EQ(rows(QStringLiteral("SELECT 货品编码, 处理完毕, 盈亏金额 FROM 盘库盈亏表 ORDER BY 货品编码")),
+              (QStringList{"A01|1|10", "B01|0|<null>"}));
+}
+
 class TwoGainsRun : public ManualDifferences
 {
 protected:
@@ -1345,6 +1456,35 @@ TEST_F(TaxRateMenu, ARateStillBeingTypedIsSavedWhenTheEditModeEnds)
         EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 出库记录表 WHERE \"增值税率(‰)\"=%1").arg(rate)), QStringList{"1"});
     }
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM 出库记录表 WHERE \"增值税率(‰)\"=170")), QStringList{"1"});
+}
+
+// A rate typed into a cell and, with its editor still open, 税率批量替代 chosen for the view: the
+// batch comes last and every record shown takes its rate, the one being typed into included; the
+// typed rate does not come back over it afterwards, and the mode can still be ended.
+TEST_F(TaxRateMenu, BatchReplaceWhileARateIsStillBeingTypedLeavesEveryRecordTheBatchRate)
+{
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuDir_4")));
+    DataSource *records = program->mainWindow()->Data(0);
+    ASSERT_EQ(records->recordCount(), 3);
+    ui.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateModi")));
+    ASSERT_TRUE(program->view.RateEditMode);
+    DataGrid *grid = program->mainWindow()->DBGrid(0);
+    grid->setFocus();
+    clickRow(grid, 1, grid->currentColumn());
+    QTest::keyClick(grid, '5');
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor) << "no cell editor opened";
+    QTest::keyClicks(editor, QStringLiteral("5"));
+    ui.answerInput(QStringLiteral("18"));
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateOffset")));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rates(), (QStringList{"18", "18", "18"})) << ui.lastMessage().toStdString();
+    ASSERT_TRUE(clickEntry(QStringLiteral("mnuRateModi")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(program->view.RateEditMode);
+    EXPECT_EQ(rates(), (QStringList{"18", "18", "18"})) << ui.lastMessage().toStdString();
 }
 
 class CancelMenu : public StockCheckMenu

@@ -363,6 +363,11 @@ bool MainPostingViews::saveStockEdit()
     return m_window.DBGrid(1)->commitOpenEditor();
 }
 
+bool MainPostingViews::saveRecordEdit()
+{
+    return m_window.DBGrid(0)->commitOpenEditor();
+}
+
 void MainPostingViews::showViewTotals(int which)
 {
     // The engine counts the views from 1; the window's totals from 0, with 3 for both.

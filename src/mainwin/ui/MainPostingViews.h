@@ -48,6 +48,7 @@ public:
     QVariantList shownRowKeys(int index) override;
     bool showStockRow(const QVariant &rowKey) override;
     bool saveStockEdit() override;
+    bool saveRecordEdit() override;
     int stockRowNumber() override;
     bool showStockRowNumber(int row) override;
 

@@ -224,6 +224,11 @@ void clearGoods(Workspace &ws)
 // 货品数据统调 (mnuSubModify 9).
 void adjustGoods(Workspace &ws)
 {
+    // A quantity still being typed into a stock cell is written first: the adjustment window reads the
+    // goods' rows as they stand and writes its own changes straight into them. Written only when the
+    // view was read again after the window closed, the typed value came back over the adjustment.
+    if (ws.postingViews && !ws.postingViews->saveStockEdit())
+        return;
     QString code;
     if (Recordset *row = ws.postingViews ? ws.postingViews->stockView() : nullptr; row && !row->isEmpty())
         code = row->text(QStringLiteral("货品编码"));
@@ -290,6 +295,11 @@ void correctRecord(Workspace &ws, int index)
 void replaceRates(Workspace &ws)
 {
     UserService &ui = ws.ui();
+    // A rate still being typed into a cell is written first, as ending the edit mode writes it: the
+    // batch comes after it and gives that record the new rate too. Written later, when the view is
+    // read again, it came back over the batch on the one record.
+    if (ws.postingViews && !ws.postingViews->saveRecordEdit())
+        return;
     const QString sql = ws.postingViews ? ws.postingViews->viewStatement(0) : QString();
     // The records the view shows, those not scrolled into sight included: not those its statement
     // would give now, after other workstations posted.
