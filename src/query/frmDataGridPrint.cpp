@@ -146,8 +146,13 @@ void frmDataGrid::cmdPrint_Click()
         QVector<PrintColumn> columns;
         for (int c = 0; c < grdDataGrid->columnCount(); ++c) {
             const QString field = grdDataGrid->columnField(c);
-            if (field != group)
-                columns << printColumnFor(field, grdDataGrid->columns().at(c).alignment);
+            if (field == group)
+                continue;
+            PrintColumn column = printColumnFor(field, grdDataGrid->columns().at(c).alignment);
+            // A document number the grid shows as typed (held as text) is printed as typed too.
+            if (column.DataFormat == QLatin1String("0000000") && grdDataGrid->columns().at(c).format.isEmpty())
+                column.DataFormat.clear();
+            columns << column;
         }
         Database &db = m_ws.core.CurrentDB.get();
         // The statement passes the user-SQL rules first, with their own message for a refusal; the
