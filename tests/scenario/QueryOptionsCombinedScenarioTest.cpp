@@ -5,6 +5,7 @@
 #include "ScenarioFixture.h"
 
 #include "options/OptionsChoices.h"
+#include "options/frmOptions.h"
 #include "options/ui/OptionsWindows.h"
 #include "query/frmDataGrid.h"
 #include "query/frmFilter.h"
@@ -24,6 +25,9 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace kv::test {
 namespace {
@@ -225,6 +229,78 @@ TEST_F(QueryTotalsCombinedScenario, EverySummaryFilterAndPeriodTotalsTheRowsTheV
     const auto [atOpen, started] = totals();
     EXPECT_EQ(atOpen, bolts);
     EXPECT_EQ(started, bolts);
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// 数量样式 chosen in 系统选项 (3 decimals, then none): the query result shows a quantity with the
+// decimals chosen, and prints it with them too, as the main window's reports do. Printed with two
+// decimals whatever was chosen, 0.125 kg showed as 0.125 in the window but went to paper as 0.13.
+TEST_F(QueryOptionsCombinedScenario, AQuantityIsShownAndPrintedWithTheDecimalsChosen)
+{
+    const auto chooseDecimals = [this](const QString &style) {
+        bool shown = false;
+        whenModal<frmOptions>([&](frmOptions &d) {
+            shown = true;
+            auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(4).center());
+            clickComboEntry(d.findChild<QComboBox *>(QStringLiteral("cboDecimals")), style);
+            // 多行列宽 wide enough for a quantity on one line.
+            retypeBox(d.findChild<QLineEdit *>(QStringLiteral("txtWrapWidth")), QStringLiteral("60"));
+            QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+            if (d.isVisible())
+                d.reject();
+        });
+        ASSERT_TRUE(clickEntry(QStringLiteral("mnuOption")));
+        ASSERT_TRUE(shown);
+    };
+    ASSERT_NO_FATAL_FAILURE(chooseDecimals(QStringLiteral("0.000")));
+    ASSERT_EQ(workspace->settings.QuantityFormat, QStringLiteral("0.000"));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("A01"), QStringLiteral("0.125"), QStringLiteral("8")));
+    ASSERT_NO_FATAL_FAILURE(post(0, QStringLiteral("B01"), QStringLiteral("10"), QStringLiteral("2")));
+    ASSERT_EQ(rows(QStringLiteral("SELECT 数量 FROM 入库记录表 ORDER BY rowid")), (QStringList{"0.125", "10"}));
+
+    struct Case { const char *style; QStringList shown; };
+    const Case cases[] = {
+        {"0.000", {"螺栓|0.125", "螺母|10.000"}},
+        {"0", {"螺栓|0.125", "螺母|10"}},
+    };
+    int printed = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.style);
+        if (workspace->settings.QuantityFormat != QString::fromUtf8(c.style).replace(QRegularExpression("^0$"), QString()))
+            ASSERT_NO_FATAL_FAILURE(chooseDecimals(QString::fromUtf8(c.style)));
+        QPointer<frmQuery> query = openQueryWindow();
+        ASSERT_TRUE(query);
+        ASSERT_NO_FATAL_FAILURE(clickItem(query->findChild<QListWidget *>(QStringLiteral("lstTables")), QStringLiteral("入库登记表")));
+        auto *fields = query->findChild<QListWidget *>(QStringLiteral("lstShowFields"));
+        for (const char *field : {"名称", "数量"})
+            ASSERT_NO_FATAL_FAILURE(clickItem(fields, QStringLiteral("入库登记表.") + QString::fromUtf8(field)));
+        ASSERT_NO_FATAL_FAILURE(clickComboEntry(query->findChild<QComboBox *>(QStringLiteral("cboOrderByField")),
+                                                QStringLiteral("入库登记表.入库单号")));
+        const QString pdf = printInto(QStringLiteral("quantities%1.pdf").arg(++printed));
+        QStringList listed;
+        whenModal<frmDataGrid>([&](frmDataGrid &w) {
+            listed = resultRows(w);
+            ui.answerInput(QStringLiteral("入库数量"));
+            ui.answer(MsgAnswer::No);   // not by groups
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
+        });
+        ui.answer(MsgAnswer::Yes);   // 执行查询吗?
+        QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdRunQuery")), Qt::LeftButton);
+        query->close();
+        EXPECT_EQ(listed, c.shown);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
+        const QStringList lines = pdfLines(pdf);
+        for (QString line : c.shown)
+            EXPECT_TRUE(lines.contains(line.replace(QLatin1Char('|'), QLatin1Char(' '))))
+                << line.toStdString() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 } // namespace
