@@ -89,7 +89,7 @@ TEST_F(QueryOptionsCombinedScenario, NumbersWithLettersAllowedAreShownAndPrinted
                                          QStringLiteral("入库登记表.入库单号")));
 
     const QString pdf = printInto(QStringLiteral("numbers.pdf"));
-    QStringList listed;
+    QStringList listed, found;
     bool opened = false;
     whenModal<frmDataGrid>([&](frmDataGrid &w) {
         opened = true;
@@ -97,6 +97,16 @@ TEST_F(QueryOptionsCombinedScenario, NumbersWithLettersAllowedAreShownAndPrinted
         ui.answerInput(QStringLiteral("入库单"));
         ui.answer(MsgAnswer::No);   // not by groups
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+        // 过滤 with the number typed as the window shows it: 入库单号 = 1E3 finds its document.
+        whenModal<frmFilter>([](frmFilter &f) {
+            clickComboEntry(f.findChild<QComboBox *>(QStringLiteral("cboField")), QStringLiteral("入库单号"));
+            retypeBox(f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit(), QStringLiteral("1E3"));
+            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+            if (f.isVisible())
+                f.reject();
+        });
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
+        found = resultRows(w);
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
     });
     ui.answer(MsgAnswer::Yes);   // 执行查询吗?
@@ -105,6 +115,7 @@ TEST_F(QueryOptionsCombinedScenario, NumbersWithLettersAllowedAreShownAndPrinted
     query->close();
 
     EXPECT_EQ(listed, (QStringList{"0000001|螺栓", "1E3|螺母", "2026.10|螺母", "88|螺母"}));
+    EXPECT_EQ(found, QStringList{"1E3|螺母"}) << ui.lastMessage().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 10000));
     const QStringList lines = pdfLines(pdf);
     for (const char *line : {"0000001 螺栓", "1E3 螺母", "2026.10 螺母", "88 螺母"})
