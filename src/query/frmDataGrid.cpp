@@ -194,6 +194,12 @@ void frmDataGrid::buildColumns()
         c.widthTwips = 900;
         const ColumnFormat f = formatForField(field, m_ws.settings.QuantityFormat);
         c.format = f.pattern;
+        // A document number held as text (numbers with letters allowed) is the number as it was typed:
+        // read as a number and padded, 2026.10 would show as 0002026 and 1E3 as 0001000, numbers no
+        // document has and no condition typed as seen finds.
+        if (f.pattern == QLatin1String("0000000") && types.contains(field)
+            && (types.value(field) == FieldType::Text || types.value(field) == FieldType::Memo))
+            c.format.clear();
         if (f.alignment >= 0) {
             c.alignment = f.alignment;
         } else {

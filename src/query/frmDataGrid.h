@@ -44,7 +44,9 @@ public:
     };
     static ColumnFormat formatForField(const QString &field, const QString &quantityFormat);
     // The printed column of a result field (alignment and format by its name, else the grid's).
-    static PrintColumn printColumnFor(const QString &field, int gridAlignment);
+    // A quantity prints with the decimals the program shows quantities with (two when it is not told).
+    static PrintColumn printColumnFor(const QString &field, int gridAlignment,
+                                      const QString &quantityFormat = QStringLiteral("0.00"));
 
     // Saves placement and widths (also done when the window closes).
     void saveState();

@@ -38,7 +38,7 @@ bool isOneOf(const QString &field, std::initializer_list<const char16_t *> names
 
 } // namespace
 
-PrintColumn frmDataGrid::printColumnFor(const QString &field, int gridAlignment)
+PrintColumn frmDataGrid::printColumnFor(const QString &field, int gridAlignment, const QString &quantityFormat)
 {
     PrintColumn column;
     column.DataField = field;
@@ -48,7 +48,9 @@ PrintColumn frmDataGrid::printColumnFor(const QString &field, int gridAlignment)
         column.DataFormat = QStringLiteral("Currency");
     } else if (isOneOf(field, {u"数量", u"库存数量", u"警戒库存"})) {
         column.Alignment = 1;
-        column.DataFormat = QStringLiteral("0.00");
+        // The decimals chosen in 数量样式, as the window shows them: with fixed two, 0.125 kg shown in
+        // the window went to paper as 0.13.
+        column.DataFormat = quantityFormat;
     } else if (isOneOf(field, {u"时间", u"时标"})) {
         column.Alignment = 0;
         column.DataFormat = QStringLiteral("YYYY年MM月DD日HH时");
@@ -146,8 +148,13 @@ void frmDataGrid::cmdPrint_Click()
         QVector<PrintColumn> columns;
         for (int c = 0; c < grdDataGrid->columnCount(); ++c) {
             const QString field = grdDataGrid->columnField(c);
-            if (field != group)
-                columns << printColumnFor(field, grdDataGrid->columns().at(c).alignment);
+            if (field == group)
+                continue;
+            PrintColumn column = printColumnFor(field, grdDataGrid->columns().at(c).alignment, m_ws.settings.QuantityFormat);
+            // A document number the grid shows as typed (held as text) is printed as typed too.
+            if (column.DataFormat == QLatin1String("0000000") && grdDataGrid->columns().at(c).format.isEmpty())
+                column.DataFormat.clear();
+            columns << column;
         }
         Database &db = m_ws.core.CurrentDB.get();
         // The statement passes the user-SQL rules first, with their own message for a refusal; the
