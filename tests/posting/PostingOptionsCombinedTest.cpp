@@ -123,5 +123,68 @@ TEST_F(PostingOptionsCombined, CostMethodChangedBetweenAStockOutAndItsCancel)
     }
 }
 
+// A processing line out of stock priced by the layers (rule 3) or by the average price (rule 4),
+// under either cost method, over two layers: 10 at 2, then a stock-in of 10 at 3 (value 50, average
+// 2.5). Taking 5: the layers give 10 under first in first out and 15 under last in first out; the
+// line is worth that cost under rule 3 and 5 x 2.5 under rule 4, while the stock value always falls
+// by the cost. Cancelled, everything is as before the line.
+TEST_F(PostingOptionsCombined, ProcessingOutByPriceRuleAndCostMethod)
+{
+    struct Case
+    {
+        int rule;
+        int costMode;
+        const char *row;        // 数量|单价|价值 of the processing row
+        const char *goods;      // 库存总额|平均单价 after the line
+        QStringList layers;     // oldest first, after the line
+    };
+    const QStringList fifo{s("5|2|10"), s("10|3|30")};
+    const QStringList lifo{s("10|2|20"), s("5|3|15")};
+    const Case cases[] = {
+        {3, 0, "5|2|10", "40|2.6667", fifo},
+        {3, 1, "5|3|15", "35|2.3333", lifo},
+        {4, 0, "5|2.5|12.5", "40|2.6667", fifo},
+        {4, 1, "5|2.5|12.5", "35|2.3333", lifo},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "rule " << c.rule << ", method " << c.costMode);
+        ++n;
+        const QString name = QStringLiteral("垫片%1").arg(n);
+        const long id = addGoods(QStringLiteral("P%1").arg(n), name, false, money("20"));
+        db->exec(s("UPDATE 货品信息表 SET 平均单价=2 WHERE ID=?"), {qlonglong(id)});
+        addStock(id, s("一号库"), "10");
+        addLayer(id, "10", "2", "20", "2024-02-01 08:00:00");
+        storeOptions(c.costMode, 0);
+        const QString mode = QStringLiteral("发料%1").arg(n);
+        addMode(mode, 1, c.rule);
+        ui.clear();
+
+        views->show(0);
+        ASSERT_EQ(post(0, line(name, s("一号库"), s("10"), s("3"), s("30"), s("五金厂"), QString::number(4000 + n))), 0)
+            << ui.lastMessage().toStdString();
+        EXPECT_EQ(goods(id, "库存总额, 平均单价"), s("50|2.5"));
+        clock = clock.addSecs(3600);
+
+        useMode(mode);
+        views->show(3);
+        ASSERT_EQ(post(3, processingLine(name, s("一号库"), s("5"), mode, s("0"), s("0"), QString::number(5000 + n))), 0)
+            << ui.lastMessage().toStdString();
+        EXPECT_EQ(value(s("SELECT 数量, 单价, 价值 FROM 处理记录表 WHERE ID=?"), {qlonglong(id)}), s(c.row));
+        EXPECT_EQ(goods(id, "库存总额, 平均单价"), s(c.goods));
+        EXPECT_EQ(layerFigures(id), c.layers);
+        EXPECT_EQ(positions(id), QStringList{s("一号库|15")});
+        EXPECT_TRUE(invariantBreaks().isEmpty()) << invariantBreaks().join('\n').toStdString();
+
+        clock = clock.addSecs(3600);
+        ASSERT_EQ(cancel(3, s("处理单号=") + QString::number(5000 + n)), 0) << ui.lastMessage().toStdString();
+        EXPECT_EQ(goods(id, "库存总额, 平均单价"), s("50|2.5"));
+        EXPECT_EQ(layerFigures(id), (QStringList{s("10|2|20"), s("10|3|30")}));
+        EXPECT_EQ(positions(id), QStringList{s("一号库|20")});
+        EXPECT_TRUE(invariantBreaks().isEmpty()) << invariantBreaks().join('\n').toStdString();
+        clock = clock.addSecs(3600);
+    }
+}
+
 } // namespace
 } // namespace kv::test
