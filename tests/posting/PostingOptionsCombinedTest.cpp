@@ -6,6 +6,8 @@
 #include "core/SysValues.h"
 #include "core/WorkingSettings.h"
 
+#include <stdexcept>
+
 namespace kv::test {
 namespace {
 
@@ -17,6 +19,16 @@ QString s(const char *text)
 class PostingOptionsCombined : public DispatcherFixture
 {
 protected:
+    void SetUp() override
+    {
+        DispatcherFixture::SetUp();
+        // Every goods here is registered: a line that is taken for unknown goods fails the case
+        // instead of asking for the registration again and again.
+        registration.register_ = [](const QStringList &texts, const QStringList &) {
+            ADD_FAILURE() << "registration asked for " << texts.join('|').toStdString();
+            throw std::runtime_error("unexpected registration");
+        };
+    }
     // The options as the options window leaves them: written to the account set, read again.
     void storeOptions(int costMode, int cancelStrict)
     {
@@ -75,7 +87,8 @@ TEST_F(PostingOptionsCombined, CostMethodChangedBetweenAStockOutAndItsCancel)
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.first << " to " << c.second << ", control " << c.strict);
-        const long id = addGoods(QStringLiteral("C%1").arg(++n), QStringLiteral("垫圈%1").arg(n), false, money("20"));
+        ++n;
+        const long id = addGoods(QStringLiteral("C%1").arg(n), QStringLiteral("垫圈%1").arg(n), false, money("20"));
         db->exec(s("UPDATE 货品信息表 SET 平均单价=2 WHERE ID=?"), {qlonglong(id)});
         addStock(id, s("一号库"), "10");
         addLayer(id, "10", "2", "20", "2024-02-01 08:00:00");
