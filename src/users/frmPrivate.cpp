@@ -10,6 +10,7 @@
 #include "core/WindowState.h"
 #include "core/ui/FormState.h"
 #include "platform/DbError.h"
+#include "platform/OneAtATime.h"
 #include "platform/UserService.h"
 
 #include <QCheckBox>
@@ -1250,6 +1251,13 @@ void frmPrivate::updateRightsToolTip(const QPoint &viewportPos)
 
 int ShowPrivate(UsersState &state, UserService &ui, QWidget *owner, RegistrySettings *settings)
 {
+    // The window lets pending events run while it fills its lists and before it is shown: the
+    // second click of a double click on the command arrives then and would open a second window,
+    // filled before the first one's changes, behind it. A start while one is on its way does nothing.
+    static bool opening = false;
+    const OneAtATime once(opening);
+    if (once.refused())
+        return 0;
     if (!MayAdministerAccounts(state.CurrentUser.get()))
         return 0;
     try {
