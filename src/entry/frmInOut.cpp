@@ -14,6 +14,7 @@
 #include "users/clsPrivate.h"
 #include "core/DocKind.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -513,7 +514,7 @@ void frmInOut::loadRecordBeingModified()
     for (QLineEdit *box : std::as_const(TextFields)) {
         const QString tag = Tag(box);
         const QString recorded = box->text().trimmed();
-        QString shown = tag.isEmpty() || keepsRecordedNumber(box, recorded) ? recorded : FormatValue(box->text(), tag);
+        QString shown = tag.isEmpty() || keepsNumberAsWritten(box, recorded) ? recorded : FormatValue(box->text(), tag);
         // The record's figures are shown in the box's notation only where it holds every digit: a
         // price of four decimals in the currency notation, or a quantity of more decimals than the
         // set now keeps, would be shown rounded and posted rounded by a correction that never
@@ -536,14 +537,20 @@ void frmInOut::loadRecordBeingModified()
     cmdCommand[1]->setEnabled(false);
 }
 
-bool frmInOut::keepsRecordedNumber(const QLineEdit *box, const QString &text) const
+bool frmInOut::keepsNumberAsWritten(const QLineEdit *box, const QString &text) const
 {
     // Numbers that may carry letters are texts: padded to the box's eight places, the record's own
     // number (seven digits as the conversion of plain numbers writes them) would be another document,
     // and the modified line would leave its document unasked; a proposal, which keeps the width of
-    // the last number, would start the numbering afresh in another width.
+    // the last number, would start the numbering afresh in another width. Only a plain run of digits
+    // is padded: "2026.10" or "1E3" read as a number would become 00002026 or 00001000, losing what
+    // was typed and joining the line to another document.
     if (box != txtGoodInf.value(0) || !m_ctx.settings.AlphaNo || !isRecordKind(int(m_ctx.posting.EntryMode)))
         return false;
+    const bool plainDigits =
+        !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!plainDigits)
+        return true;
     const QString &given = m_ctx.posting.ModifyMode == 1 ? m_modifiedNumber : m_proposedNumber;
     return !given.isEmpty() && text == given.trimmed();
 }

@@ -159,7 +159,7 @@ private:
     void loadRecordBeingModified();
     // Whether text in box is the number the window was given (the record's own or the proposal),
     // kept as given.
-    bool keepsRecordedNumber(const QLineEdit *box, const QString &text) const;
+    bool keepsNumberAsWritten(const QLineEdit *box, const QString &text) const;
     void proposeNumber();
     void fillListsAtOpening(bool modifying);
     void prepareScripts();

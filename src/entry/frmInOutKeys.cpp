@@ -512,7 +512,7 @@ void frmInOut::txtGoodInf_LostFocus(int Index)
     if (value != box->text())
         box->setText(value);
     const QString tag = Tag(box);
-    if (s.AutoFormat && !tag.isEmpty() && !keepsRecordedNumber(box, value)) {
+    if (s.AutoFormat && !tag.isEmpty() && !keepsNumberAsWritten(box, value)) {
         if (m_ctx.posting.EntryMode == DocKind::StockQuery) {
             if (const auto amount = ReadEntryAmount(value))
                 m_queryAmounts.insert(Index, *amount);

@@ -266,6 +266,50 @@ INSTANTIATE_TEST_SUITE_P(UpperCasingAndLock, EntryLetterNumbers,
                                            LetterNumberCase{"AsTypedUnlocked", "0", "0"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// With letters allowed and the number formatting on, a number is text: only a plain run of digits is
+// padded to the box's eight places. A decimal or exponent form read as a number lost what was typed
+// ("2026.10" became 00002026) and joined the line to another document's number.
+struct TypedLetterNumberCase
+{
+    const char *name;
+    const char *typed;
+    const char *kept;   // shown as the box is left, and posted
+};
+
+class EntryTypedLetterNumbers : public EntryOptionsTogether, public ::testing::WithParamInterface<TypedLetterNumberCase>
+{
+};
+
+TEST_P(EntryTypedLetterNumbers, TheNumberIsPostedAsTyped)
+{
+    const TypedLetterNumberCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(store({{QStringLiteral("AlphaNo"), QStringLiteral("-1")},
+                                   {QStringLiteral("AutoFormat"), QStringLiteral("-1")},
+                                   {QStringLiteral("OperShield"), QStringLiteral("0")},
+                                   {QStringLiteral("CustShield"), QStringLiteral("0")}}));
+    numbersAsTexts(QStringLiteral("入库记录表"), QStringLiteral("入库单号"));
+
+    auto w = shown(0);
+    w->txtGoodInf[0]->setFocus();
+    w->txtGoodInf[0]->selectAll();
+    QTest::keyClicks(w->txtGoodInf[0], QString::fromUtf8(c.typed));
+    typeCode(*w, QStringLiteral("A01"));
+    EXPECT_EQ(w->txtGoodInf[0]->text(), QString::fromUtf8(c.kept));
+    typeInto(w->txtGoodInf[1], QStringLiteral("2"));
+    click(w->cmdCommand[2]);
+    EXPECT_FALSE(w->isVisible()) << ui.lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT 入库单号 FROM 入库记录表 WHERE 数量=2")), QString::fromUtf8(c.kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, EntryTypedLetterNumbers,
+                         ::testing::Values(TypedLetterNumberCase{"Decimal", "2026.10", "2026.10"},
+                                           TypedLetterNumberCase{"Exponent", "1E3", "1E3"},
+                                           TypedLetterNumberCase{"Grouped", "1,200", "1,200"},
+                                           TypedLetterNumberCase{"Signed", "-5", "-5"},
+                                           TypedLetterNumberCase{"Digits", " 88 ", "00000088"},
+                                           TypedLetterNumberCase{"Letters", "RK7", "RK7"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // Quantity decimals with the number formatting on or off: the quantity posted is the one the box
 // shows, and the total posted is that quantity times the price.
 struct DecimalsCase
