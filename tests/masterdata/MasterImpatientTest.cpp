@@ -8,6 +8,7 @@
 #include "support/ui/DialogsDriver.h"
 #include "support/ui/GridTyping.h"
 #include "support/ui/RowClicks.h"
+#include "support/ui/Typing.h"
 #include "masterdata/frmGGroups.h"
 #include "masterdata/frmNewGroups.h"
 #include "platform/ui/DataGrid.h"
@@ -66,8 +67,8 @@ TEST_F(MasterImpatient, NewKitDoubleClickedOpensOneDialog)
     int dialogs = 0;
     onModal<frmNewGroups>([&](frmNewGroups *d) {
         ++dialogs;
-        d->txtCInfo[0]->setText(QStringLiteral("K9"));
-        d->cmbCInfo[2]->setEditText(QStringLiteral("M9"));
+        retypeBox(d->txtCInfo[0], QStringLiteral("K9"));
+        retypeBox(d->cmbCInfo[2]->lineEdit(), QStringLiteral("M9"));
         QTest::mouseClick(d->cmdOK, Qt::LeftButton);
         // Any second dialog is answered by its Cancel, so the test ends either way.
         onModal<frmNewGroups>([&](frmNewGroups *again) {
@@ -90,8 +91,8 @@ TEST_F(MasterImpatient, NewKitOkDoubleClickedMakesOneKitWithoutAClash)
 {
     openKits();
     onModal<frmNewGroups>([&](frmNewGroups *d) {
-        d->txtCInfo[0]->setText(QStringLiteral("K9"));
-        d->cmbCInfo[2]->setEditText(QStringLiteral("M9"));
+        retypeBox(d->txtCInfo[0], QStringLiteral("K9"));
+        retypeBox(d->cmbCInfo[2]->lineEdit(), QStringLiteral("M9"));
         doubleClickQueued(d->cmdOK);
     });
     QTest::mouseClick(window->cmdCreate, Qt::LeftButton);

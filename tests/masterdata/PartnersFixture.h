@@ -4,6 +4,7 @@
 // parties window and the kit windows.
 #include "support/Rows.h"
 #include "support/TempAccountSet.h"
+#include "support/ui/Typing.h"
 
 #include "core/RegistrySettings.h"
 #include "core/WorkingSettings.h"
@@ -26,20 +27,6 @@ inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.
 QT_END_NAMESPACE
 
 namespace kv::test {
-
-// Types text as a user does: ASCII through the keyboard, Chinese through the input method's commit.
-inline void typeText(QWidget *target, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(target, char(c.unicode()));
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QCoreApplication::sendEvent(target, &commit);
-        }
-    }
-}
 
 class PartnersFixture : public TempAccountSet
 {

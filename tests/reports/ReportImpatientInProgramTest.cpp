@@ -10,6 +10,7 @@
 #include "reports/ui/TemplateServices.h"
 #include "support/PdfText.h"
 #include "support/Rows.h"
+#include "support/ui/Typing.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -245,8 +246,8 @@ TEST_P(ReportImpatientPrints, APrintClickedAgainWhileItPrintsPrintsOnce)
     if (c.asksDate) {
         for (int i = 0; i < 2; ++i)
             whenModal<frmSearch>([](frmSearch &d) {
-                d.txtSearch[0]->setText(QStringLiteral("2024"));
-                d.txtSearch[1]->setText(QStringLiteral("3"));
+                retypeBox(d.txtSearch[0], QStringLiteral("2024"));
+                retypeBox(d.txtSearch[1], QStringLiteral("3"));
                 QTest::mouseClick(d.cmdOK, Qt::LeftButton);
             });
     }
@@ -280,8 +281,8 @@ TEST_P(ReportImpatientPrints, APrintClickedAgainWhileItPrintsPrintsOnce)
     ui.answer(MsgAnswer::Yes);
     if (c.asksDate)
         whenModal<frmSearch>([](frmSearch &d) {
-            d.txtSearch[0]->setText(QStringLiteral("2024"));
-            d.txtSearch[1]->setText(QStringLiteral("3"));
+            retypeBox(d.txtSearch[0], QStringLiteral("2024"));
+            retypeBox(d.txtSearch[1], QStringLiteral("3"));
             QTest::mouseClick(d.cmdOK, Qt::LeftButton);
         });
     click(command);
