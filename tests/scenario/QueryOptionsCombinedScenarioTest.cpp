@@ -218,11 +218,13 @@ TEST_F(QueryTotalsCombinedScenario, EverySummaryFilterAndPeriodTotalsTheRowsTheV
         SCOPED_TRACE(std::string(c.summary) + (c.wholeRecord ? " 显示全部 " : " ") + c.field + c.op + c.value);
         ASSERT_TRUE(clickEntry(QStringLiteral("mnuRecover_0")));
         ASSERT_TRUE(clickEntry(QString::fromUtf8(c.summary)));
-        if (action(QStringLiteral("mnuViewAll"))->isChecked() != c.wholeRecord)
+        if (action(QStringLiteral("mnuViewAll"))->isChecked() != c.wholeRecord) {
             ASSERT_TRUE(clickEntry(QStringLiteral("mnuViewAll")));
-        if (*c.field)
+        }
+        if (*c.field) {
             ASSERT_NO_FATAL_FAILURE(filterRecords(QString::fromUtf8(c.field), QString::fromUtf8(c.op),
                                                   QString::fromUtf8(c.value)));
+        }
         ui.clear();
         const auto [atOpen, started] = totals();
         EXPECT_EQ(atOpen, QString()) << "not set to start at once";
@@ -283,8 +285,9 @@ TEST_F(QueryOptionsCombinedScenario, AQuantityIsShownAndPrintedWithTheDecimalsCh
     int printed = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.style);
-        if (workspace->settings.QuantityFormat != QString::fromUtf8(c.style).replace(QRegularExpression("^0$"), QString()))
+        if (workspace->settings.QuantityFormat != QString::fromUtf8(c.style).replace(QRegularExpression("^0$"), QString())) {
             ASSERT_NO_FATAL_FAILURE(chooseDecimals(QString::fromUtf8(c.style)));
+        }
         QPointer<frmQuery> query = openQueryWindow();
         ASSERT_TRUE(query);
         ASSERT_NO_FATAL_FAILURE(clickItem(query->findChild<QListWidget *>(QStringLiteral("lstTables")), QStringLiteral("入库登记表")));
