@@ -193,9 +193,11 @@ TEST_F(ScriptTwoSetsScenario, ABillBeingPrintedWhileTheOtherSetIsOpenedPrintsWho
 }
 
 // The same bill sent to the printer, and while its pages are drawn the user presses 打印标准单据
-// again and then the main window's close box: the second press prints the bill once more, whole;
-// the close box waits for the printing with a beep; no part of either printing is left behind.
-TEST_F(ScriptTwoSetsScenario, PrintPressedAgainAndTheCloseBoxWhileABillPrintsLeaveTwoWholeBills)
+// again and then the main window's close box: the second press, which comes while the command still
+// works, is ignored as every print command ignores its own second start then (a bill pressed again
+// in impatience is not wanted twice); the close box waits for the printing with a beep; no part of
+// the printing is left behind, and the next press prints again.
+TEST_F(ScriptTwoSetsScenario, PrintPressedAgainAndTheCloseBoxWhileABillPrintsLeaveOneWholeBill)
 {
     const QStringList folderBefore = programFolder();
     EXPECT_EQ(receive(QStringLiteral("12")), QString());
@@ -210,7 +212,7 @@ TEST_F(ScriptTwoSetsScenario, PrintPressedAgainAndTheCloseBoxWhileABillPrintsLea
             return;
         watch->stop();
         ++pressed;
-        // The second copy goes to a file of its own, so that both can be read.
+        // Were a second copy printed, it would go to a file of its own.
         workspace->services().get<CurrentPrinter>()().current.outputFile = folder.filePath(QStringLiteral("second.pdf"));
         EXPECT_TRUE(clickEntry(QStringLiteral("mnuSubPrnBills")));
         window()->close();
@@ -221,9 +223,7 @@ TEST_F(ScriptTwoSetsScenario, PrintPressedAgainAndTheCloseBoxWhileABillPrintsLea
     ASSERT_EQ(pressed, 1) << "the bill was printed before the command could be pressed again";
     EXPECT_TRUE(bill.contains(QStringLiteral("螺栓"))) << bill.toStdString();
     EXPECT_TRUE(bill.contains(QStringLiteral("12"))) << bill.toStdString();
-    const QStringList second = pdfPageTexts(folder.filePath(QStringLiteral("second.pdf")));
-    ASSERT_EQ(second.size(), 1);
-    EXPECT_EQ(second.first(), bill);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("second.pdf"))));
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_TRUE(window()->isVisible());
