@@ -500,17 +500,11 @@ void frmInOut::loadRecordBeingModified()
     // is corrected as well: the posting prices the corrected line from its cost again. Showing the
     // record's old unit price there, the window worked a new quantity's total out from it, a figure
     // the corrected line never carries.
-    const QString automaticText = QStringLiteral("自动");
-    QList<int> automatic;
-    for (int i : {2, 3}) {
-        const QLineEdit *box = TextFields.value(i);
-        if (box && !box->isEnabled() && box->text() == automaticText)
-            automatic << i;
-    }
+    const QList<int> automatic = automaticAmountBoxes();
     for (int i = 0; i < Values.size(); ++i)
         Values[i] = line.sValues.value(i);
     for (int i = 0; i < TextFields.size(); ++i)
-        TextFields.at(i)->setText(automatic.contains(i) ? automaticText : Values.at(i));
+        TextFields.at(i)->setText(automatic.contains(i) ? kAutomaticText : Values.at(i));
     for (QLineEdit *box : std::as_const(TextFields)) {
         const QString tag = Tag(box);
         const QString recorded = box->text().trimmed();
@@ -553,6 +547,17 @@ bool frmInOut::keepsNumberAsWritten(const QLineEdit *box, const QString &text) c
         return true;
     const QString &given = m_ctx.posting.ModifyMode == 1 ? m_modifiedNumber : m_proposedNumber;
     return !given.isEmpty() && text == given.trimmed();
+}
+
+QList<int> frmInOut::automaticAmountBoxes() const
+{
+    QList<int> automatic;
+    for (int i : {2, 3}) {
+        const QLineEdit *box = TextFields.value(i);
+        if (box && !box->isEnabled() && box->text() == kAutomaticText)
+            automatic << i;
+    }
+    return automatic;
 }
 
 void frmInOut::proposeNumber()

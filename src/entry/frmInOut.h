@@ -157,9 +157,13 @@ private:
     QString NextBillCode(const QString &sLast) const;
     void LoadUserFields(int kind);
     void loadRecordBeingModified();
-    // Whether text in box is the number the window was given (the record's own or the proposal),
-    // kept as given.
+    // Whether text in box stays as written when the box is formatted: the number the window was given
+    // (the record's own or the proposal), or, with letters allowed, any number that is no plain run
+    // of digits.
     bool keepsNumberAsWritten(const QLineEdit *box, const QString &text) const;
+    // The price and total boxes that show "自动": amounts the program works out itself.
+    QList<int> automaticAmountBoxes() const;
+    static inline const QString kAutomaticText = QStringLiteral("自动");
     void proposeNumber();
     void fillListsAtOpening(bool modifying);
     void prepareScripts();

@@ -422,15 +422,9 @@ void frmInOut::nextLine()
     showAllLocations();
     // Amounts the program works out itself ("自动") stay so for the next line, as the window showed
     // them when it opened; the next line is priced by the program as well.
-    const QString automaticText = QStringLiteral("自动");
-    QList<int> automatic;
-    for (int i : {2, 3}) {
-        const QLineEdit *box = TextFields.value(i);
-        if (box && !box->isEnabled() && box->text() == automaticText)
-            automatic << i;
-    }
+    const QList<int> automatic = automaticAmountBoxes();
     for (int i = 1; i < Values.size() && i < TextFields.size(); ++i)
-        TextFields.at(i)->setText(automatic.contains(i) ? automaticText : QString());
+        TextFields.at(i)->setText(automatic.contains(i) ? kAutomaticText : QString());
 
     QWidget *target = nullptr;
     if (mode == DocKind::StockQuery)
