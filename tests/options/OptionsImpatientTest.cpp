@@ -213,6 +213,26 @@ protected:
         ws->users->CurrentUser->Load(true, false, 0);
         ui.clear();
     }
+    // The customization window shown, with the repair table (listed as 维修登记 or 维修记录) chosen in
+    // its list: its table list, or null when the window did not come up.
+    QComboBox *showOnRepairTable(frmCustomize &w)
+    {
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return nullptr;
+        auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
+        const QString shown =
+            tables->findText(QStringLiteral("维修登记")) >= 0 ? QStringLiteral("维修登记") : QStringLiteral("维修记录");
+        clickComboEntry(tables, shown);
+        return tables;
+    }
+    // A field 备注 added through 添加 and not yet applied: the window's 应用.
+    QAbstractButton *addNoteField(frmCustomize &w)
+    {
+        ui.answerInput(QStringLiteral("备注"));
+        QTest::mouseClick(w.findChild<QAbstractButton *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
+        return w.findChild<QAbstractButton *>(QStringLiteral("cmdExcute"));
+    }
     QStringList rows(const QString &table)
     {
         QStringList texts;
@@ -314,11 +334,8 @@ TEST_F(CustomizeImpatient, ApplyPressedAgainWhileItAsksAboutANarrowerField)
 {
     db().exec(QStringLiteral("INSERT INTO 维修记录(内容, 金额) VALUES('ABCDEFGHIJKL', 1), ('补漆', 3)"));
     frmCustomize w(*ws);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
-    const QString shown = tables->findText(QStringLiteral("维修登记")) >= 0 ? QStringLiteral("维修登记") : QStringLiteral("维修记录");
-    clickComboEntry(tables, shown);
+    QComboBox *tables = showOnRepairTable(w);
+    ASSERT_TRUE(tables);
     auto *fieldList = w.findChild<QListWidget *>(QStringLiteral("lstField"));
     const auto items = fieldList->findItems(QStringLiteral("内容"), Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
@@ -364,14 +381,9 @@ TEST_F(CustomizeImpatient, ApplyPressedAgainWhileItAsksAboutANarrowerField)
 TEST_F(CustomizeImpatient, ApplyPressedAgainWhileItAsks)
 {
     frmCustomize w(*ws);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
-    const QString shown = tables->findText(QStringLiteral("维修登记")) >= 0 ? QStringLiteral("维修登记") : QStringLiteral("维修记录");
-    clickComboEntry(tables, shown);
-    ui.answerInput(QStringLiteral("备注"));
-    QTest::mouseClick(w.findChild<QAbstractButton *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
-    auto *apply = w.findChild<QAbstractButton *>(QStringLiteral("cmdExcute"));
+    QComboBox *tables = showOnRepairTable(w);
+    ASSERT_TRUE(tables);
+    auto *apply = addNoteField(w);
     ASSERT_TRUE(apply && apply->isEnabled());
     ui.clear();
     bool pressed = false;
@@ -423,14 +435,9 @@ TEST_F(CustomizeImpatient, BrowserCloseBoxKeepsATextStillInItsCell)
 TEST_F(CustomizeImpatient, DropPressedWhileApplyAsks)
 {
     frmCustomize w(*ws);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
-    const QString shown = tables->findText(QStringLiteral("维修登记")) >= 0 ? QStringLiteral("维修登记") : QStringLiteral("维修记录");
-    clickComboEntry(tables, shown);
-    ui.answerInput(QStringLiteral("备注"));
-    QTest::mouseClick(w.findChild<QAbstractButton *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
-    auto *apply = w.findChild<QAbstractButton *>(QStringLiteral("cmdExcute"));
+    QComboBox *tables = showOnRepairTable(w);
+    ASSERT_TRUE(tables);
+    auto *apply = addNoteField(w);
     auto *drop = w.findChild<QAbstractButton *>(QStringLiteral("cmdDrop"));
     ASSERT_TRUE(apply && drop && drop->isEnabled());
     ui.clear();
@@ -507,14 +514,9 @@ TEST_F(CustomizeImpatient, TableChosenWhileApplyAsks)
     db().createTable(QStringLiteral("配件"), {FieldDef::longAuto(QStringLiteral("ID")), FieldDef::text(QStringLiteral("名称"), 10)});
     db().exec(QStringLiteral("INSERT INTO 配件(名称) VALUES('轮胎')"));
     frmCustomize w(*ws);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
-    const QString shown = tables->findText(QStringLiteral("维修登记")) >= 0 ? QStringLiteral("维修登记") : QStringLiteral("维修记录");
-    clickComboEntry(tables, shown);
-    ui.answerInput(QStringLiteral("备注"));
-    QTest::mouseClick(w.findChild<QAbstractButton *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
-    auto *apply = w.findChild<QAbstractButton *>(QStringLiteral("cmdExcute"));
+    QComboBox *tables = showOnRepairTable(w);
+    ASSERT_TRUE(tables);
+    auto *apply = addNoteField(w);
     ASSERT_TRUE(apply && apply->isEnabled());
     ui.clear();
     bool chosen = false;
