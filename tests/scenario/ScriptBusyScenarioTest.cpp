@@ -2,6 +2,7 @@
 // change script works out the line's total, and 确定 is pressed before it has finished. The line
 // still passes the OnUpdate script's check, which refuses more than 20 pieces a line.
 #include "ScenarioFixture.h"
+#include "ScriptLineTotal.h"
 
 #include "script/ui/ScriptWidgets.h"
 #include "users/clsPrivate.h"
@@ -11,17 +12,6 @@
 namespace kv::test {
 namespace {
 
-const QStringList kOnChange{
-    QStringLiteral("' the total of the line from its quantity and price"),
-    QStringLiteral("IF;#Control=总额"),
-    QStringLiteral("EXIT"),
-    QStringLiteral("ENDIF"),
-    QStringLiteral("DIM;Long;Q;P;T"),
-    QStringLiteral("GETPARA;数量;Text;Q"),
-    QStringLiteral("GETPARA;单价;Text;P"),
-    QStringLiteral("SET;T;#Q*#P"),
-    QStringLiteral("SETPARA;总额;Text;#T"),
-};
 const QStringList kOnUpdate{
     QStringLiteral("DIM;Long;Q"),
     QStringLiteral("GETPARA;数量;Text;Q"),
@@ -37,7 +27,7 @@ protected:
     void prepare(Database &db) override
     {
         runUserScripts(db, {DocKind::StockOut});
-        const QString stored = QStringLiteral("OnChange(Control):=") + kOnChange.join(QStringLiteral("\r\n")) + QChar(0)
+        const QString stored = QStringLiteral("OnChange(Control):=") + kLineTotalOnChange.join(QStringLiteral("\r\n")) + QChar(0)
                                + QStringLiteral("OnUpdate(Cancel):=") + kOnUpdate.join(QStringLiteral("\r\n"));
         ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript1"), stored, db, ui));
     }

@@ -3,6 +3,7 @@
 // change script works out the line's total from what the boxes show, formatted or not, and the
 // line is booked with the figures worked out by hand.
 #include "ScriptEntryFixture.h"
+#include "ScriptLineTotal.h"
 
 #include "options/frmOptions.h"
 #include "options/ui/OptionsWindows.h"
@@ -15,17 +16,6 @@
 namespace kv::test {
 namespace {
 
-const QStringList kOnChange{
-    QStringLiteral("' the total of the line from its quantity and price"),
-    QStringLiteral("IF;#Control=总额"),
-    QStringLiteral("EXIT"),
-    QStringLiteral("ENDIF"),
-    QStringLiteral("DIM;Long;Q;P;T"),
-    QStringLiteral("GETPARA;数量;Text;Q"),
-    QStringLiteral("GETPARA;单价;Text;P"),
-    QStringLiteral("SET;T;#Q*#P"),
-    QStringLiteral("SETPARA;总额;Text;#T"),
-};
 
 class ScriptEntryOptionsScenario : public ScriptEntryFixture
 {
@@ -34,7 +24,7 @@ protected:
     {
         runUserScripts(db, {DocKind::StockIn});
         ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript0"),
-                                QStringLiteral("OnChange(Control):=") + kOnChange.join(QStringLiteral("\r\n")), db, ui));
+                                QStringLiteral("OnChange(Control):=") + kLineTotalOnChange.join(QStringLiteral("\r\n")), db, ui));
     }
     void registerMoreWindows(Workspace &ws) override
     {

@@ -3,21 +3,11 @@
 // that prices its goods itself (报损, at the cost of the layers it takes) shows 自动 in the price
 // and total boxes. Every booked figure is worked out by hand.
 #include "ScriptEntryFixture.h"
+#include "ScriptLineTotal.h"
 
 namespace kv::test {
 namespace {
 
-const QStringList kOnChange{
-    QStringLiteral("' the total of the line from its quantity and price"),
-    QStringLiteral("IF;#Control=总额"),
-    QStringLiteral("EXIT"),
-    QStringLiteral("ENDIF"),
-    QStringLiteral("DIM;Long;Q;P;T"),
-    QStringLiteral("GETPARA;数量;Text;Q"),
-    QStringLiteral("GETPARA;单价;Text;P"),
-    QStringLiteral("SET;T;#Q*#P"),
-    QStringLiteral("SETPARA;总额;Text;#T"),
-};
 
 class ScriptProcessingModesScenario : public ScriptEntryFixture
 {
@@ -30,7 +20,7 @@ protected:
         db.exec(QStringLiteral("INSERT INTO 系统信息表 (Type, \"No\", Value, Demo) VALUES ('DumpMode', 0, '报损', '11011130'), "
                                "('DumpMode', 0, '赠品', '11001100')"));
         ASSERT_TRUE(SetSysValue(QStringLiteral("ActScript3"),
-                                QStringLiteral("OnChange(Control):=") + kOnChange.join(QStringLiteral("\r\n")), db, ui));
+                                QStringLiteral("OnChange(Control):=") + kLineTotalOnChange.join(QStringLiteral("\r\n")), db, ui));
     }
 };
 
