@@ -86,7 +86,7 @@ TEST_F(QueryListedNumbers, TheResultFilterListsThemAsWrittenAndKeepsThePickedOne
         clickComboEntry(values, QStringLiteral("1000000"));
         QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         if (f.isVisible())
-            f.reject();
+            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
     });
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
     EXPECT_EQ(offered, listed);

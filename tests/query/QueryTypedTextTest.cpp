@@ -270,7 +270,7 @@ TEST_F(QueryTypedTextTest, AValuePickedInTheFilterFindsItsOwnRowsWhateverWhiteSp
             QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
             built = f.sFiltExpress;
             if (f.isVisible())
-                f.reject();
+                QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
         });
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
         EXPECT_EQ(built, QStringLiteral("[名称] = '") + name + QLatin1Char('\''));
