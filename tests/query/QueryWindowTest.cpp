@@ -458,7 +458,9 @@ TEST_F(QueryWindowTest, AConditionOnAWorkedOutColumnOfAnEmptyTableFindsTheRowsTh
     EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(),
               QStringLiteral("警戒金额表.警戒金额 > 100 And 警戒金额表.警戒金额 <> '无'"));
 
-    const QString sql = w.BuildSQL();
+    click(w, "cmdShowSQL");   // 显示SQL shows the statement the window builds
+
+    const QString sql = ui.lastMessage();
     ASSERT_FALSE(sql.isEmpty());
     ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("大额警戒"), sql, ui)) << ui.lastMessage().toStdString();
     db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 名称, 入库单价, 警戒库存) VALUES ('B1', '小件', 10, 5), "
@@ -561,7 +563,9 @@ TEST_F(QueryWindowTest, AYesNoFieldListsTrueAndFalseAndItsConditionFindsEveryYes
     click(w, "cmdAnd");
     EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(), QStringLiteral("客户信息表.供货客户 = True"));
 
-    const QString sql = w.BuildSQL();
+    click(w, "cmdShowSQL");   // 显示SQL shows the statement the window builds
+
+    const QString sql = ui.lastMessage();
     const QString mapped = MapVirtualTables(db(), sql, ws->settings, ui);
     QueryOutcome run = ExecuteUserQuery(db(), mapped, false, ui);
     ASSERT_EQ(run.kind, QueryOutcome::Rows) << ui.lastMessage().toStdString();
@@ -702,7 +706,8 @@ TEST_F(QueryWindowTest, AQueryIsSavedOnlyUnderANameItCanBeChosenByAgain)
         EXPECT_EQ(value->itemText(0), QStringLiteral("冰箱"));
         kv::test::pickInList(value, value->itemText(0));
         click(again, "cmdAnd");
-        const QString sql = again.BuildSQL();
+        click(again, "cmdShowSQL");   // 显示SQL shows the statement the window builds
+        const QString sql = ui.lastMessage();
         QueryOutcome run = ExecuteUserQuery(db(), sql, false, ui);
         ASSERT_EQ(run.kind, QueryOutcome::Rows) << sql.toStdString() << " " << ui.lastMessage().toStdString();
         ASSERT_TRUE(run.rows.next());
@@ -809,7 +814,8 @@ TEST_F(QueryWindowTest, AQueryOrColumnNamedAsAWordOfTheStatementIsChosenAndRunAg
     auto *value = child<QComboBox>(w, "cboValue");
     ASSERT_EQ(value->count(), 1);
     click(w, "cmdAnd");
-    const QString sql = w.BuildSQL();
+    click(w, "cmdShowSQL");   // 显示SQL shows the statement the window builds
+    const QString sql = ui.lastMessage();
     ui.clear();
     QueryOutcome run = ExecuteUserQuery(db(), sql, false, ui);
     ASSERT_EQ(run.kind, QueryOutcome::Rows) << sql.toStdString() << " " << ui.lastMessage().toStdString();
@@ -841,7 +847,8 @@ TEST_F(QueryWindowTest, FieldsNamedWithSignsAreOfferedInBrackets)
         click(w, "cmdAnd");
         choose(child<QComboBox>(w, "cboOrderByField"), field);
         ui.clear();
-        const QString sql = w.BuildSQL();
+        click(w, "cmdShowSQL");   // 显示SQL shows the statement the window builds
+        const QString sql = ui.lastMessage();
         ASSERT_FALSE(sql.isEmpty()) << ui.lastMessage().toStdString();
         QueryOutcome run = ExecuteUserQuery(db(), MapVirtualTables(db(), sql, ws->settings, ui), false, ui);
         EXPECT_EQ(run.kind, QueryOutcome::Rows) << sql.toStdString() << " " << ui.lastMessage().toStdString();
