@@ -3,6 +3,7 @@
 // clicked (and the window closed should it stay open).
 #include "query/frmFilter.h"
 #include "QueryListPicks.h"
+#include "QueryRetyping.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,7 +20,7 @@ inline bool filterBy(frmFilter &w, const QString &field, const QString &value)
     if (i >= 0) {
         pickInList(fields, field);
         auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
-        QTest::keyClicks(values->lineEdit(), value);
+        retypeLine(values->lineEdit(), value);
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     }
     if (w.isVisible())
