@@ -6,11 +6,13 @@
 #include "QueryRetyping.h"
 
 #include "query/frmFilter.h"
+#include "query/frmQuery.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -83,6 +85,68 @@ TEST_F(QueryListKeys, AFieldTakenFromTheKeyboardListIsTheOneTheFilterUses)
         QTest::keyClick(values->lineEdit(), Qt::Key_Return);
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(w.sFiltExpress, QString::fromUtf8(c.expression));
+    }
+}
+
+} // namespace kv::test
+
+namespace kv::test {
+
+// Enter pressed on a value typed in the value box leaves the values the box lists as they were: the
+// list holds the values the rows hold, and a typed value that no row holds is never offered in it
+// as one of them.
+TEST_F(QueryListKeys, ATypedValueConfirmedWithEnterIsNotAddedToTheListedValues)
+{
+    // the query window: 类别 listed, a category no goods have typed, Enter pressed in the box
+    {
+        frmQuery w(*ws);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto *list = child<QListWidget>(w, "lstTables");
+        const auto items = list->findItems(QStringLiteral("货品信息表"), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+        ASSERT_NO_FATAL_FAILURE(pickInList(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.类别")));
+        QTest::mouseClick(child<QPushButton>(w, "cmdGetValues"), Qt::LeftButton);
+        auto *values = child<QComboBox>(w, "cboValue");
+        QStringList listed;
+        for (int i = 0; i < values->count(); ++i)
+            listed << values->itemText(i);
+        ASSERT_FALSE(listed.isEmpty());
+        ASSERT_FALSE(listed.contains(QStringLiteral("家具")));
+        ASSERT_NO_FATAL_FAILURE(retypeLine(values->lineEdit(), QStringLiteral("家具")));
+        QTest::keyClick(values->lineEdit(), Qt::Key_Return);
+        QStringList after;
+        for (int i = 0; i < values->count(); ++i)
+            after << values->itemText(i);
+        EXPECT_EQ(after, listed) << "query window: " << after.join(QLatin1Char(',')).toStdString();
+    }
+    // the filter window: 名称 listed, a name no goods have typed, Enter confirms; opened again, the
+    // window lists the names it listed before
+    {
+        frmFilter w(*ws);
+        w.ShowInfo(QStringLiteral("SELECT 货品编码, 名称 FROM 货品信息表;"), QStringLiteral("综合查询数据表"), 0);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_NO_FATAL_FAILURE(pickInList(child<QComboBox>(w, "cboField"), QStringLiteral("名称")));
+        QTest::mouseClick(child<QPushButton>(w, "cmdGetValues"), Qt::LeftButton);
+        auto *values = child<QComboBox>(w, "cboValue");
+        QStringList listed;
+        for (int i = 0; i < values->count(); ++i)
+            listed << values->itemText(i);
+        ASSERT_FALSE(listed.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(retypeLine(values->lineEdit(), QStringLiteral("家具")));
+        QTest::keyClick(values->lineEdit(), Qt::Key_Return);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.sFiltExpress, QStringLiteral("[名称] = '家具'"));
+        w.show();
+        QStringList after;
+        for (int i = 0; i < values->count(); ++i)
+            after << values->itemText(i);
+        EXPECT_EQ(after, listed) << "filter window: " << after.join(QLatin1Char(',')).toStdString();
+        QTest::mouseClick(child<QPushButton>(w, "cmdClose"), Qt::LeftButton);
     }
 }
 
