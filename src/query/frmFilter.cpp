@@ -53,7 +53,9 @@ frmFilter::frmFilter(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     combo(cboOperator, "cboOperator", QStringLiteral("运算符："), 1);
     combo(cboValue, "cboValue", QStringLiteral("值："), 2);
     cboValue->setEditable(true);
-    cboValue->setInsertPolicy(QComboBox::InsertAlphabetically);
+    // The list holds the values the rows hold, in the order they were listed; a value typed and
+    // confirmed with Enter is used as typed but never joins the list as if a row held it.
+    cboValue->setInsertPolicy(QComboBox::NoInsert);
     // A value listed from the rows is taken whole: a one-line box keeps 32,767 characters by
     // default, and a longer note picked from the list would be cut short and find no row at all.
     cboValue->lineEdit()->setMaxLength(std::numeric_limits<int>::max());

@@ -133,7 +133,9 @@ frmQuery::frmQuery(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
     cboOperator->addItems(QStringLiteral("=;<>;>;>=;<;<=;Like;Is").split(QLatin1Char(';')));
     cboValue = combo("cboValue");
     cboValue->setEditable(true);
-    cboValue->setInsertPolicy(QComboBox::InsertAlphabetically);
+    // The list holds the values the rows hold, in the order they were listed; a value typed and
+    // confirmed with Enter is used as typed but never joins the list as if a row held it.
+    cboValue->setInsertPolicy(QComboBox::NoInsert);
     grid->addWidget(cboField, 1, 0);
     grid->addWidget(cboOperator, 1, 1);
     grid->addWidget(cboValue, 1, 2);

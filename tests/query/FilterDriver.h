@@ -2,6 +2,8 @@
 // The data filter window filled in as a user does: a field chosen in its list, a value typed, 确定
 // clicked (and the window closed should it stay open).
 #include "query/frmFilter.h"
+#include "QueryListPicks.h"
+#include "QueryRetyping.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,14 +18,13 @@ inline bool filterBy(frmFilter &w, const QString &field, const QString &value)
     auto *fields = w.findChild<QComboBox *>(QStringLiteral("cboField"));
     const int i = fields->findText(field);
     if (i >= 0) {
-        fields->setCurrentIndex(i);
-        emit fields->activated(i);
+        pickInList(fields, field);
         auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
-        QTest::keyClicks(values->lineEdit(), value);
+        retypeLine(values->lineEdit(), value);
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     }
     if (w.isVisible())
-        w.reject();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
     return i >= 0;
 }
 

@@ -7,7 +7,9 @@
 #include "users/UsersState.h"
 #include "users/clsPrivate.h"
 
+#include "QueryListPicks.h"
 #include "../support/LocalTimeZone.h"
+#include "../support/ui/Typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,16 +81,16 @@ protected:
     {
         auto *c = w.findChild<QComboBox *>(QLatin1String(combo));
         ASSERT_TRUE(c);
-        const int i = c->findText(text);
-        ASSERT_GE(i, 0) << text.toStdString();
-        c->setCurrentIndex(i);
-        emit c->activated(i);
+        kv::test::pickInList(c, text);
     }
+    // Types over the value box's text; nothing typed leaves it emptied, as the Delete key does.
     void type(frmFilter &w, const QString &text)
     {
         auto *value = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
-        value->lineEdit()->clear();
-        QTest::keyClicks(value->lineEdit(), text);
+        kv::test::retypeBox(value->lineEdit(), text);
+        if (text.isEmpty())
+            QTest::keyClick(value->lineEdit(), Qt::Key_Delete);
+        ASSERT_EQ(value->lineEdit()->text(), text);
     }
     void ok(frmFilter &w) { QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton); }
     // 列举可能值 for the field chosen: the values the value box then lists, in its order.
@@ -478,7 +480,7 @@ TEST_F(FilterRowsTest, YesNoValuesAreListedAsTrueAndFalse)
     w.show();
     EXPECT_EQ(listedValues(w, QStringLiteral("Complex")), (QStringList{QStringLiteral("False"), QStringLiteral("True")}));
     auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
-    values->setCurrentIndex(values->findText(QStringLiteral("True")));
+    kv::test::pickInList(values, QStringLiteral("True"));
     ok(w);
     EXPECT_EQ(w.sFiltExpress, QStringLiteral("[Complex] = True"));
     EXPECT_EQ(names(AddCriteria(kits, w.sFiltExpress, true)), QStringList{QStringLiteral("冰箱")});
@@ -504,7 +506,7 @@ TEST_F(FilterRowsTest, YesNoWordsAreFilteredByWhatTheyMean)
         w.show();
         ASSERT_EQ(listedValues(w, QStringLiteral("Complex")).size(), 2);
         auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
-        values->setCurrentIndex(values->findText(QString::fromLatin1(word)));
+        kv::test::pickInList(values, QString::fromLatin1(word));
         ok(w);
         EXPECT_EQ(w.sFiltExpress, QStringLiteral("[Complex] = ") + QString::fromLatin1(word));
         EXPECT_EQ(names(AddCriteria(kits, w.sFiltExpress, true)), expected);
@@ -667,7 +669,7 @@ TEST_F(FilterRowsTest, ASummedQuantityIsComparedAsTheAmountItShows)
     for (int i = 0; i < values->count(); ++i)
         listed << values->itemText(i);
     EXPECT_EQ(listed, list({"0.3", "4", "10", "14"}));
-    values->setCurrentIndex(0);
+    kv::test::pickInList(values, listed.value(0));
     ok(w);
     EXPECT_EQ(viewKinds(), list({"散装"})) << ws->view.ViewFilter[1].toStdString();
 }

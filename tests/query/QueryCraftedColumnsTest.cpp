@@ -9,7 +9,7 @@
 #include "query/frmFilter.h"
 #include "query/frmQuery.h"
 #include "platform/ui/DataGrid.h"
-#include "support/ui/ComboClicks.h"
+#include "QueryListPicks.h"
 #include "support/ui/Typing.h"
 #include "support/ui/WhenModal.h"
 
@@ -64,7 +64,7 @@ TEST_F(QueryCraftedColumns, TheFilterNeverWritesTheNameIntoTheCondition)
     whenModal<frmFilter>([&](frmFilter &f) {
         auto *field = f.findChild<QComboBox *>(QStringLiteral("cboField"));
         offered = items(field);
-        clickComboEntry(field, QStringLiteral("货品编码"));
+        pickInList(field, QStringLiteral("货品编码"));
         auto *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
         edit->clear();
         typeText(edit, QStringLiteral("A3"));

@@ -8,6 +8,7 @@
 #include "query/frmDataGrid.h"
 #include "query/frmQuery.h"
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/RowClicks.h"
 #include "support/ui/Typing.h"
 #include "users/UsersState.h"
 #include "users/clsPrivate.h"
@@ -59,8 +60,8 @@ TEST_F(QueryImpatient, AWindowLeftWhileACellIsTypedIntoAsksAboutTheChange)
         w->show();
         activate(w.get());
         DataGrid *grid = w->grid();
-        grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(0, 2));
+        kv::test::clickRow(grid, 0, 2);
+        ASSERT_EQ(grid->currentIndex(), grid->model()->index(0, 2));
         QTest::keyClick(grid, Qt::Key_F2);
         QWidget *editor = QApplication::focusWidget();
         ASSERT_TRUE(editor && editor != grid);

@@ -1,6 +1,8 @@
 // What the user presses in the query windows: Esc in the result window, Enter on the questions about
 // saved queries, where the focus goes while a condition is built, and borders that do not stretch.
 #include "QueryFixture.h"
+#include "QueryListPicks.h"
+#include "QueryRetyping.h"
 
 #include "core/RegistrySettings.h"
 #include "platform/ui/DataGrid.h"
@@ -11,6 +13,7 @@
 #include "query/frmTotalMan.h"
 #include "platform/ui/QtUserService.h"
 #include "support/ui/GnomeButtonOrder.h"
+#include "support/ui/RowClicks.h"
 #include "support/ui/Typing.h"
 #include "support/ui/WhenModal.h"
 
@@ -81,13 +84,12 @@ TEST_F(QueryKeysTest, TheFocusFollowsTheBuildingOfACondition)
     ASSERT_EQ(items.size(), 1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
     auto *field = child<QComboBox>(w, "cboField");
-    field->setCurrentIndex(field->findText(QStringLiteral("货品信息表.类别")));
-    emit field->activated(field->currentIndex());
+    kv::test::pickInList(field, QStringLiteral("货品信息表.类别"));
     QTest::mouseClick(child<QPushButton>(w, "cmdGetValues"), Qt::LeftButton);
     auto *value = child<QComboBox>(w, "cboValue");
     EXPECT_TRUE(QApplication::focusWidget() == value || QApplication::focusWidget() == value->lineEdit());
 
-    value->clearEditText();
+    kv::test::retypeLine(value->lineEdit(), QString());
     auto *cmdAnd = child<QPushButton>(w, "cmdAnd");
     EXPECT_FALSE(cmdAnd->isEnabled());
     for (const QChar c : QStringLiteral("电器")) {
@@ -238,8 +240,7 @@ TEST_F(QueryKeysTest, EnterInTheFilterWindowConfirmsAndEscCloses)
             ASSERT_NO_FATAL_FAILURE(showActive(w));
         }
         auto *value = child<QComboBox>(w, "cboValue");
-        value->clear();
-        kv::test::typeText(value->lineEdit(), QString::fromUtf8(c.typed));
+        kv::test::retypeLine(value->lineEdit(), QString::fromUtf8(c.typed));
         QWidget *at = QLatin1String(c.focus) == QLatin1String("cboValue") ? static_cast<QWidget *>(value->lineEdit())
                                                                            : child<QWidget>(w, c.focus);
         at->setFocus();
@@ -260,8 +261,9 @@ TEST_F(QueryKeysTest, TabLeavesTheResultGridForTheButtons)
     ASSERT_TRUE(w);
     ASSERT_NO_FATAL_FAILURE(showActive(*w));
     DataGrid *grid = w->grid();
-    grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(0, 0));
+    kv::test::clickRow(grid, 0, 0);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    ASSERT_EQ(grid->currentIndex(), grid->model()->index(0, 0));
     QTest::keyClick(grid, Qt::Key_Right);
     EXPECT_EQ(grid->currentIndex().column(), 1) << "the arrows move between the cells";
     QTest::keyClick(grid, Qt::Key_Tab);

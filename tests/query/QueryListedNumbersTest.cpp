@@ -7,7 +7,7 @@
 #include "query/frmDataGrid.h"
 #include "query/frmFilter.h"
 #include "query/frmQuery.h"
-#include "support/ui/ComboClicks.h"
+#include "QueryListPicks.h"
 #include "support/ui/WhenModal.h"
 #include "platform/ui/DataGrid.h"
 
@@ -49,11 +49,11 @@ TEST_F(QueryListedNumbers, TheQueryWindowListsThemAsWrittenAndFindsThePickedOne)
     const auto goods = list->findItems(QStringLiteral("货品信息表"), Qt::MatchExactly);
     ASSERT_EQ(goods.size(), 1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(goods.first()).center());
-    ASSERT_NO_FATAL_FAILURE(clickComboEntry(w.findChild<QComboBox *>(QStringLiteral("cboField")), QStringLiteral("货品信息表.入库单价")));
+    ASSERT_NO_FATAL_FAILURE(pickInList(w.findChild<QComboBox *>(QStringLiteral("cboField")), QStringLiteral("货品信息表.入库单价")));
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
     auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
     EXPECT_EQ(items(values), listed);
-    ASSERT_NO_FATAL_FAILURE(clickComboEntry(values, QStringLiteral("2500000")));
+    ASSERT_NO_FATAL_FAILURE(pickInList(values, QStringLiteral("2500000")));
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdAnd")), Qt::LeftButton);
     EXPECT_EQ(w.findChild<QPlainTextEdit *>(QStringLiteral("txtCriteria"))->toPlainText(),
               QStringLiteral("货品信息表.入库单价 = 2500000"));
@@ -79,14 +79,14 @@ TEST_F(QueryListedNumbers, TheResultFilterListsThemAsWrittenAndKeepsThePickedOne
     w->show();
     QStringList offered;
     whenModal<frmFilter>([&offered](frmFilter &f) {
-        clickComboEntry(f.findChild<QComboBox *>(QStringLiteral("cboField")), QStringLiteral("入库单价"));
+        pickInList(f.findChild<QComboBox *>(QStringLiteral("cboField")), QStringLiteral("入库单价"));
         QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
         auto *values = f.findChild<QComboBox *>(QStringLiteral("cboValue"));
         offered = items(values);
-        clickComboEntry(values, QStringLiteral("1000000"));
+        pickInList(values, QStringLiteral("1000000"));
         QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         if (f.isVisible())
-            f.reject();
+            QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
     });
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
     EXPECT_EQ(offered, listed);

@@ -6,7 +6,7 @@
 #include "query/frmFilter.h"
 #include "query/QueryEngine.h"
 #include "platform/ui/DataGrid.h"
-#include "support/ui/ComboClicks.h"
+#include "QueryListPicks.h"
 #include "support/ui/WhenModal.h"
 
 #include <QComboBox>
@@ -28,7 +28,7 @@ TEST_F(QueryFixture, QueryLongValueIsFilteredWhole)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     int picked = -1;
     whenModal<frmFilter>([&](frmFilter &f) {
-        kv::test::clickComboEntry(f.findChild<QComboBox *>(QStringLiteral("cboField")), QStringLiteral("备注"));
+        kv::test::pickInList(f.findChild<QComboBox *>(QStringLiteral("cboField")), QStringLiteral("备注"));
         QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
         auto *values = f.findChild<QComboBox *>(QStringLiteral("cboValue"));
         // The list's first value is "short"; the arrow key moves on to the note.

@@ -1,6 +1,7 @@
 // The query windows on the desktops they run on: a small screen, the program's own font, another
 // language's numbers, another time zone.
 #include "QueryFixture.h"
+#include "QueryListPicks.h"
 #include "support/DesktopLocale.h"
 #include "support/LocalTimeZone.h"
 
@@ -216,11 +217,12 @@ TEST_F(QueryMachine, AUserFieldWithALongNameLeavesTheWindowOnTheDesktop)
     auto *fields = w.findChild<QComboBox *>(QStringLiteral("cboField"));
     const QString text = QStringLiteral("雇员信息表.") + name;
     ASSERT_GE(fields->findText(text), 0);
-    fields->showPopup();
     QAbstractItemView *view = fields->view();
+    QTest::mouseClick(fields, Qt::LeftButton, {}, comboArrowPoint(fields));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
     EXPECT_GE(view->viewport()->width(), view->fontMetrics().horizontalAdvance(text));
-    fields->hidePopup();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->isVisible());
 }
 
 // The filter of a result whose column the statement names at length (an alias typed by the user)
@@ -246,11 +248,12 @@ TEST_F(QueryMachine, AColumnNamedAtLengthLeavesTheFilterOnTheDesktop)
         EXPECT_LE(frame.right(), available.right());
         auto *fields = f.findChild<QComboBox *>(QStringLiteral("cboField"));
         EXPECT_GE(fields->findText(name), 0);
-        fields->showPopup();
         QAbstractItemView *view = fields->view();
+        QTest::mouseClick(fields, Qt::LeftButton, {}, comboArrowPoint(fields));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view->window()));
         EXPECT_GE(view->viewport()->width(), view->fontMetrics().horizontalAdvance(name));
-        fields->hidePopup();
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_FALSE(view->isVisible());
         QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
     });
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);

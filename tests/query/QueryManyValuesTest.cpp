@@ -7,7 +7,7 @@
 #include "query/frmFilter.h"
 #include "query/frmQuery.h"
 #include "platform/ui/DataGrid.h"
-#include "support/ui/ComboClicks.h"
+#include "QueryListPicks.h"
 #include "support/ui/WhenModal.h"
 
 #include <QComboBox>
@@ -40,7 +40,7 @@ TEST_F(QueryFixture, QueryManyValuesAreListedOnceEachAndFindTheirRow)
     EXPECT_EQ(value->itemText(0), QStringLiteral("A1"));
     EXPECT_EQ(value->itemText(4), QStringLiteral("B000001"));
     EXPECT_EQ(value->itemText(100003), QStringLiteral("B100000"));
-    clickComboEntry(value, QStringLiteral("B054321"));
+    pickInList(value, QStringLiteral("B054321"));
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdAnd")), Qt::LeftButton);
     EXPECT_EQ(w.findChild<QPlainTextEdit *>(QStringLiteral("txtCriteria"))->toPlainText(),
               QStringLiteral("货品信息表.货品编码 = 'B054321'"));
@@ -49,7 +49,7 @@ TEST_F(QueryFixture, QueryManyValuesAreListedOnceEachAndFindTheirRow)
     whenModal<frmDataGrid>([&](frmDataGrid &g) {
         whenModal<frmFilter>([&](frmFilter &f) {
             auto *filterField = f.findChild<QComboBox *>(QStringLiteral("cboField"));
-            clickComboEntry(filterField, QStringLiteral("名称"));
+            pickInList(filterField, QStringLiteral("名称"));
             QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
             auto *values = f.findChild<QComboBox *>(QStringLiteral("cboValue"));
             for (int i = 0; i < values->count(); ++i)

@@ -13,6 +13,7 @@
 #include "platform/ui/DataGrid.h"
 #include "query/frmDataGrid.h"
 #include "FilterDriver.h"
+#include "QueryRetyping.h"
 #include "query/frmFilter.h"
 #include "query/frmQuery.h"
 #include "query/frmTotalMan.h"
@@ -105,7 +106,7 @@ TEST_F(QueryMenu, TheFilterWindowOpensCentredOnItsOwner)
         whenShown<frmFilter>([&seen](frmFilter &w) {
             seen.owner = w.parentWidget();
             seen.centre = w.frameGeometry().center();
-            w.reject();
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
         });
     };
     Seen fromMain;
@@ -142,7 +143,7 @@ TEST_F(QueryMenu, FilterEntriesAreNamedAsTheViewsAreTitled)
         auto *tables = w.findChild<QComboBox *>(QStringLiteral("cboTables"));
         for (int i = 0; i < tables->count(); ++i)
             entries << tables->itemText(i);
-        w.reject();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
     });
     click(QStringLiteral("mnuSubFilter_1"));
     QStringList titles;
@@ -295,9 +296,9 @@ TEST_F(QueryMenu, AQueryWindowLeftOpenFollowsTheRightsOfTheNextUser)
         ui.clear();
         const QString admin = db.scalar(QStringLiteral("SELECT Value FROM 系统信息表 WHERE ID=13")).toString();
         whenModal<frmLogin>([admin](frmLogin &d) {
-            d.txtUserName->setText(admin);
-            d.txtPassword->setText(QStringLiteral("Qorup"));
-            d.cmdOK->click();
+            kv::test::retypeLine(d.txtUserName, admin);
+            kv::test::retypeLine(d.txtPassword, QStringLiteral("Qorup"));
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
         });
         click(QStringLiteral("mnuChangeUser"));
         ASSERT_EQ(workspace->currentUser()->ID(), kSeniorAdministratorID);
@@ -311,9 +312,9 @@ TEST_F(QueryMenu, AQueryWindowLeftOpenFollowsTheRightsOfTheNextUser)
         typeText(criteria, QStringLiteral("名称 = 'M6'"));
 
         whenModal<frmLogin>([&c](frmLogin &d) {
-            d.txtUserName->setText(QString::fromLatin1(c.name));
-            d.txtPassword->setText(QStringLiteral("pw1"));
-            d.cmdOK->click();
+            kv::test::retypeLine(d.txtUserName, QString::fromLatin1(c.name));
+            kv::test::retypeLine(d.txtPassword, QStringLiteral("pw1"));
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
         });
         click(QStringLiteral("mnuChangeUser"));
         ASSERT_EQ(ui.lastMessage(), QStringLiteral("更换当前用户操作成功!"));
@@ -423,12 +424,12 @@ TEST_F(QueryRights, TheFilterOffersOnlyTheViewsTheUserMaySee)
             tables->setFocus();
             QTest::keyClick(tables, Qt::Key_End);
             auto *fields = w.findChild<QComboBox *>(QStringLiteral("cboField"));
-            fields->setCurrentIndex(fields->findText(QStringLiteral("名称")));
+            kv::test::pickInList(fields, QStringLiteral("名称"));
             QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
             auto *box = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
             for (int i = 0; i < box->count(); ++i)
                 values << box->itemText(i);
-            w.reject();
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
         });
         EXPECT_EQ(entries.size(), c.entries) << entries.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(values.contains(QStringLiteral("螺丝")), c.entries == 2)
@@ -440,7 +441,7 @@ TEST_F(QueryRights, TheFilterOffersOnlyTheViewsTheUserMaySee)
                 if (action(QStringLiteral("mnuSubFilter_1"))->isEnabled())
                     click(QStringLiteral("mnuSubFilter_1"));
             },
-            [](frmFilter &w) { w.reject(); });
+            [](frmFilter &w) { QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton); });
         EXPECT_EQ(opened, c.entries == 2);
     }
 }
@@ -483,9 +484,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(startProgram([](Workspace &ws) { registerQueryWindows(ws); }, &service));
         whenModal<frmLogin>([](frmLogin &d) {
-            d.txtUserName->setText(QStringLiteral("Wu"));
-            d.txtPassword->setText(QStringLiteral("pw1"));
-            d.cmdOK->click();
+            kv::test::retypeLine(d.txtUserName, QStringLiteral("Wu"));
+            kv::test::retypeLine(d.txtPassword, QStringLiteral("pw1"));
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
         });
         click(QStringLiteral("mnuChangeUser"));
         ASSERT_EQ(workspace->currentUser()->Name, QStringLiteral("Wu"));

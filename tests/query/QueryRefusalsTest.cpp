@@ -2,7 +2,7 @@
 // 运行, 显示 or 保存查询 is clicked, asks nothing after it, runs and saves nothing, and leaves what the
 // user typed for correction; the case just beside it goes through.
 #include "QueryFixture.h"
-#include "support/ui/ComboClicks.h"
+#include "QueryListPicks.h"
 
 #include "query/frmDataGrid.h"
 #include "query/frmFilter.h"
@@ -44,7 +44,7 @@ protected:
     }
     static void choose(QComboBox *c, const QString &text)
     {
-        clickComboEntry(c, text);
+        pickInList(c, text);
     }
     // Whether the box has the focus and holds the text, all of it chosen, so that typing replaces it.
     static ::testing::AssertionResult chosenForCorrection(QWidget *box, const QString &text)

@@ -11,7 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "users/UsersState.h"
 #include "users/clsPrivate.h"
-#include "support/ui/ComboClicks.h"
+#include "QueryListPicks.h"
 #include "support/ui/WhenModal.h"
 
 #include <QApplication>
@@ -264,13 +264,13 @@ TEST_F(QueryTypedTextTest, AValuePickedInTheFilterFindsItsOwnRowsWhateverWhiteSp
         w->show();
         QString built;
         kv::test::whenModal<frmFilter>([&](frmFilter &f) {
-            kv::test::clickComboEntry(f.findChild<QComboBox *>(QStringLiteral("cboField")), QStringLiteral("名称"));
+            kv::test::pickInList(f.findChild<QComboBox *>(QStringLiteral("cboField")), QStringLiteral("名称"));
             QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
-            kv::test::clickComboEntry(f.findChild<QComboBox *>(QStringLiteral("cboValue")), name);
+            kv::test::pickInList(f.findChild<QComboBox *>(QStringLiteral("cboValue")), name);
             QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
             built = f.sFiltExpress;
             if (f.isVisible())
-                f.reject();
+                QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
         });
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
         EXPECT_EQ(built, QStringLiteral("[名称] = '") + name + QLatin1Char('\''));
@@ -366,9 +366,9 @@ TEST_F(QueryTypedTextTest, ALineBreakInsideAQuotedValueIsTheValuesOwn)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     kv::test::useStatementMode(w, false);
     selectSource(w, QStringLiteral("货品信息表"));
-    kv::test::clickComboEntry(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.型号"));
+    kv::test::pickInList(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.型号"));
     click(w, "cmdGetValues");
-    kv::test::clickComboEntry(child<QComboBox>(w, "cboValue"), twoLines);
+    kv::test::pickInList(child<QComboBox>(w, "cboValue"), twoLines);
     click(w, "cmdAnd");
     auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
     EXPECT_EQ(criteria->toPlainText(), QStringLiteral("货品信息表.型号 = 'KF-25\nB'"));
@@ -410,7 +410,7 @@ TEST_F(QueryTypedTextTest, AFullWidthSpaceAfterANumberOrADateIsLetGo)
         f.ShowInfo(QStringLiteral("SELECT ID, 货品编码, 名称, 入库单价, 访问时间 FROM 货品信息表;"), QStringLiteral("综合查询数据表"), 0);
         f.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-        kv::test::clickComboEntry(f.findChild<QComboBox *>(QStringLiteral("cboField")), QString::fromUtf8(c.field));
+        kv::test::pickInList(f.findChild<QComboBox *>(QStringLiteral("cboField")), QString::fromUtf8(c.field));
         QLineEdit *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
         edit->setFocus();
         typeRuns(edit, c.typed);
@@ -440,7 +440,7 @@ TEST_F(QueryTypedTextTest, TheBuilderTakesADateTypedWithAFullWidthSpaceAfterIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
         criteria->clear();
-        kv::test::clickComboEntry(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.") + QString::fromUtf8(c.field));
+        kv::test::pickInList(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.") + QString::fromUtf8(c.field));
         QLineEdit *edit = child<QComboBox>(w, "cboValue")->lineEdit();
         edit->setFocus();
         edit->clear();
@@ -481,7 +481,7 @@ TEST_F(QueryTypedTextTest, AQueryNamedWithCharactersOutsideTheBasicPlaneIsChosen
     auto *fields = child<QComboBox>(w, "cboField");
     const QString field = QLatin1Char('[') + name + QStringLiteral("].名称");
     ASSERT_GE(fields->findText(field), 0) << fields->itemText(0).toStdString();
-    kv::test::clickComboEntry(fields, field);
+    kv::test::pickInList(fields, field);
     click(w, "cmdGetValues");
     auto *values = child<QComboBox>(w, "cboValue");
     QStringList listed;
@@ -489,7 +489,7 @@ TEST_F(QueryTypedTextTest, AQueryNamedWithCharactersOutsideTheBasicPlaneIsChosen
         listed << values->itemText(i);
     // pinyin order, the name beginning with 𠮷 (jí) among them
     EXPECT_EQ(listed, (QStringList{QStringLiteral("冰箱"), QStringLiteral("电视"), yoshi + QStringLiteral("野家牛丼")}));
-    kv::test::clickComboEntry(values, yoshi + QStringLiteral("野家牛丼"));
+    kv::test::pickInList(values, yoshi + QStringLiteral("野家牛丼"));
     click(w, "cmdAnd");
     const Shown seen = run(w);
     ASSERT_TRUE(seen.shown) << ui.lastMessage().toStdString();
@@ -596,7 +596,7 @@ TEST_F(QueryTypedTextTest, APriceTypedInFullWidthDigitsIsReadAsTheNumber)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     kv::test::useStatementMode(w, false);
     selectSource(w, QStringLiteral("货品信息表"));
-    kv::test::clickComboEntry(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.入库单价"));
+    kv::test::pickInList(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.入库单价"));
     QLineEdit *edit = child<QComboBox>(w, "cboValue")->lineEdit();
     edit->setFocus();
     typeRuns(edit, QStringLiteral("１０"));
@@ -610,7 +610,7 @@ TEST_F(QueryTypedTextTest, APriceTypedInFullWidthDigitsIsReadAsTheNumber)
     f.ShowInfo(QStringLiteral("SELECT ID, 货品编码, 名称, 入库单价 FROM 货品信息表;"), QStringLiteral("综合查询数据表"), 0);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    kv::test::clickComboEntry(f.findChild<QComboBox *>(QStringLiteral("cboField")), QStringLiteral("入库单价"));
+    kv::test::pickInList(f.findChild<QComboBox *>(QStringLiteral("cboField")), QStringLiteral("入库单价"));
     QLineEdit *value = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
     value->setFocus();
     typeRuns(value, QStringLiteral("１０"));
@@ -632,13 +632,13 @@ TEST_F(QueryTypedTextTest, AValueOfAFullWidthSpaceAloneIsAValue)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     kv::test::useStatementMode(w, false);
     selectSource(w, QStringLiteral("货品信息表"));
-    kv::test::clickComboEntry(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.型号"));
+    kv::test::pickInList(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.型号"));
     click(w, "cmdGetValues");
     QLineEdit *edit = child<QComboBox>(w, "cboValue")->lineEdit();
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("  "));
     EXPECT_FALSE(child<QPushButton>(w, "cmdAnd")->isEnabled()) << "blanks alone";
-    kv::test::clickComboEntry(child<QComboBox>(w, "cboValue"), ideographic);
+    kv::test::pickInList(child<QComboBox>(w, "cboValue"), ideographic);
     ASSERT_TRUE(child<QPushButton>(w, "cmdAnd")->isEnabled());
     click(w, "cmdAnd");
     EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(), QStringLiteral("货品信息表.型号 = '") + ideographic + QLatin1Char('\''));
@@ -694,8 +694,8 @@ TEST_F(QueryTypedTextTest, NullTypedInFullWidthFormsIsTheEmptyValue)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.condition);
         criteria->clear();
-        kv::test::clickComboEntry(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.型号"));
-        kv::test::clickComboEntry(child<QComboBox>(w, "cboOperator"), QStringLiteral("Is"));
+        kv::test::pickInList(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.型号"));
+        kv::test::pickInList(child<QComboBox>(w, "cboOperator"), QStringLiteral("Is"));
         QLineEdit *edit = child<QComboBox>(w, "cboValue")->lineEdit();
         edit->setFocus();
         edit->clear();

@@ -4,6 +4,8 @@
 #include "query/frmDataGrid.h"
 #include "query/frmQuery.h"
 #include "support/ui/Typing.h"
+#include "QueryListPicks.h"
+#include "QueryRetyping.h"
 #include "platform/ui/DataGrid.h"
 #include "users/UsersState.h"
 #include "users/clsPrivate.h"
@@ -36,10 +38,7 @@ protected:
     void click(QWidget &w, const char *name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
     void choose(QComboBox *c, const QString &text)
     {
-        const int i = c->findText(text);
-        ASSERT_GE(i, 0) << text.toStdString();
-        c->setCurrentIndex(i);
-        emit c->activated(i);
+        kv::test::pickInList(c, text);
     }
     // Clicks 执行查询; when the result window shows, its row count is taken and it is closed. -1 when
     // no result window showed.
@@ -96,7 +95,7 @@ TEST_F(QueryWindowTest, BuildShowRunSaveReopenDelete)
     EXPECT_TRUE(child<QPushButton>(*w, "cmdAnd")->isEnabled());
     click(*w, "cmdAnd");
     EXPECT_EQ(child<QPlainTextEdit>(*w, "txtCriteria")->toPlainText(), QStringLiteral("货品信息表.类别 = 'a''b'"));
-    child<QPlainTextEdit>(*w, "txtCriteria")->setPlainText(QStringLiteral("货品信息表.类别 = '电器'"));
+    kv::test::retypeText(child<QPlainTextEdit>(*w, "txtCriteria"), QStringLiteral("货品信息表.类别 = '电器'"));
 
     click(*w, "cmdShowSQL");
     EXPECT_EQ(ui.lastMessage(), QStringLiteral("SELECT 货品信息表.* FROM 货品信息表 WHERE (货品信息表.类别 = '电器' );"));
@@ -219,10 +218,10 @@ TEST_F(QueryWindowTest, AValueHoldingTheWordAndStaysOneValue)
     choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.名称"));
     click(w, "cmdGetValues");
     ASSERT_GE(value->findText(QStringLiteral("Black and Decker 电钻")), 0);
-    value->setCurrentIndex(value->findText(QStringLiteral("Black and Decker 电钻")));
+    kv::test::pickInList(value, QStringLiteral("Black and Decker 电钻"));
     click(w, "cmdAnd");
     choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.单位"));
-    value->setEditText(QStringLiteral("台"));
+    kv::test::retypeLine(value->lineEdit(), QStringLiteral("台"));
     click(w, "cmdAnd");
     EXPECT_EQ(criteria->toPlainText(), QStringLiteral("货品信息表.名称 = 'Black and Decker 电钻' And 货品信息表.单位 = '台'"));
     EXPECT_EQ(namesFound(), QStringList{QStringLiteral("Black and Decker 电钻")});
@@ -238,7 +237,7 @@ TEST_F(QueryWindowTest, AValueHoldingTheWordAndStaysOneValue)
         {"货品信息表.类别 = \"工具\" And 货品信息表.单位 = \"把\"", "O'Neil and Sons"},
     };
     for (const Case &c : cases) {
-        criteria->setPlainText(QString::fromUtf8(c.typed));
+        kv::test::retypeText(criteria, QString::fromUtf8(c.typed));
         EXPECT_EQ(namesFound(), QStringList{QString::fromUtf8(c.name)}) << c.typed;
     }
 }
@@ -269,7 +268,7 @@ TEST_F(QueryWindowTest, ADirectStatementChangingAMasterTableRuns)
         {"DELETE * FROM 货品信息表 WHERE 货品编码 = 'A4'", 1, "SELECT count(*) FROM 货品信息表", "3"},
     };
     for (const Case &c : cases) {
-        criteria->setPlainText(QString::fromUtf8(c.statement));
+        kv::test::retypeText(criteria, QString::fromUtf8(c.statement));
         ui.clear();
         ui.answer(MsgAnswer::Yes);   // 执行查询吗?
         click(w, "cmdRunQuery");
@@ -299,10 +298,10 @@ TEST_F(QueryWindowTest, IsNullOnATextFieldFindsTheEmptyValues)
         int found;
     } cases[] = {{"Null", "货品信息表.型号 Is Null", 4}, {"not null", "货品信息表.型号 Is not null", 1}};
     for (const auto &c : cases) {
-        criteria->clear();
+        kv::test::retypeText(criteria, QString());
         choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.型号"));
         choose(child<QComboBox>(w, "cboOperator"), QStringLiteral("Is"));
-        child<QComboBox>(w, "cboValue")->setEditText(QString::fromUtf8(c.typed));
+        kv::test::retypeLine(child<QComboBox>(w, "cboValue")->lineEdit(), QString::fromUtf8(c.typed));
         click(w, "cmdAnd");
         EXPECT_EQ(criteria->toPlainText(), QString::fromUtf8(c.condition));
         click(w, "cmdShowSQL");
@@ -355,7 +354,7 @@ TEST_F(QueryWindowTest, ConditionsAreWrittenByTheFieldsTypeAndJoinedInOrder)
     for (const Case &c : cases) {
         choose(fields, QString::fromUtf8(c.field));
         choose(child<QComboBox>(w, "cboOperator"), QString::fromUtf8(c.op));
-        value->setEditText(QString::fromUtf8(c.value));
+        kv::test::retypeLine(value->lineEdit(), QString::fromUtf8(c.value));
         click(w, c.useAnd ? "cmdAnd" : "cmdOr");
         expected += QString::fromUtf8(c.added);
         EXPECT_EQ(criteria->toPlainText(), expected) << c.field;
@@ -398,10 +397,10 @@ TEST_F(QueryWindowTest, ASavedQueryWithABlankInItsNameListsValuesAndTypesConditi
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
     ASSERT_EQ(value->count(), 2);
     EXPECT_EQ(value->itemText(0), QStringLiteral("冰箱"));
-    value->setCurrentIndex(0);
+    kv::test::pickInList(value, value->itemText(0));
     click(w, "cmdAnd");
     choose(fields, QStringLiteral("[电器 列表].入库单价"));
-    value->setEditText(QStringLiteral("10"));
+    kv::test::retypeLine(value->lineEdit(), QStringLiteral("10"));
     click(w, "cmdOr");
     EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(),
               QStringLiteral("[电器 列表].名称 = '冰箱' Or [电器 列表].入库单价 = 10"));
@@ -424,11 +423,11 @@ TEST_F(QueryWindowTest, AConditionOnAWorkedOutColumnIsWrittenByItsValues)
     auto *value = child<QComboBox>(w, "cboValue");
     choose(fields, QStringLiteral("警戒金额表.警戒金额"));
     choose(child<QComboBox>(w, "cboOperator"), QStringLiteral(">"));
-    value->setEditText(QStringLiteral("100"));
+    kv::test::retypeLine(value->lineEdit(), QStringLiteral("100"));
     click(w, "cmdAnd");
     choose(fields, QStringLiteral("警戒金额表.类单"));
     choose(child<QComboBox>(w, "cboOperator"), QStringLiteral("="));
-    value->setEditText(QStringLiteral("电器台"));
+    kv::test::retypeLine(value->lineEdit(), QStringLiteral("电器台"));
     click(w, "cmdAnd");
     EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(),
               QStringLiteral("警戒金额表.警戒金额 > 100 And 警戒金额表.类单 = '电器台'"));
@@ -449,17 +448,19 @@ TEST_F(QueryWindowTest, AConditionOnAWorkedOutColumnOfAnEmptyTableFindsTheRowsTh
     selectSource(w, QStringLiteral("警戒金额表"));
     choose(child<QComboBox>(w, "cboField"), QStringLiteral("警戒金额表.警戒金额"));
     choose(child<QComboBox>(w, "cboOperator"), QStringLiteral(">"));
-    child<QComboBox>(w, "cboValue")->setEditText(QStringLiteral("100"));
+    kv::test::retypeLine(child<QComboBox>(w, "cboValue")->lineEdit(), QStringLiteral("100"));
     click(w, "cmdAnd");
     EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(), QStringLiteral("警戒金额表.警戒金额 > 100"));
     // A word typed for it is a text all the same.
     choose(child<QComboBox>(w, "cboOperator"), QStringLiteral("<>"));
-    child<QComboBox>(w, "cboValue")->setEditText(QStringLiteral("无"));
+    kv::test::retypeLine(child<QComboBox>(w, "cboValue")->lineEdit(), QStringLiteral("无"));
     click(w, "cmdAnd");
     EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(),
               QStringLiteral("警戒金额表.警戒金额 > 100 And 警戒金额表.警戒金额 <> '无'"));
 
-    const QString sql = w.BuildSQL();
+    click(w, "cmdShowSQL");   // 显示SQL shows the statement the window builds
+
+    const QString sql = ui.lastMessage();
     ASSERT_FALSE(sql.isEmpty());
     ASSERT_TRUE(SaveUserQuery(db(), QStringLiteral("大额警戒"), sql, ui)) << ui.lastMessage().toStdString();
     db().exec(QStringLiteral("INSERT INTO 货品信息表 (货品编码, 名称, 入库单价, 警戒库存) VALUES ('B1', '小件', 10, 5), "
@@ -558,11 +559,13 @@ TEST_F(QueryWindowTest, AYesNoFieldListsTrueAndFalseAndItsConditionFindsEveryYes
     auto *value = child<QComboBox>(w, "cboValue");
     const QStringList listed = offeredBy(value);
     EXPECT_EQ(listed, (QStringList{QStringLiteral("False"), QStringLiteral("True")}));
-    value->setCurrentIndex(value->findText(QStringLiteral("True")));
+    kv::test::pickInList(value, QStringLiteral("True"));
     click(w, "cmdAnd");
     EXPECT_EQ(child<QPlainTextEdit>(w, "txtCriteria")->toPlainText(), QStringLiteral("客户信息表.供货客户 = True"));
 
-    const QString sql = w.BuildSQL();
+    click(w, "cmdShowSQL");   // 显示SQL shows the statement the window builds
+
+    const QString sql = ui.lastMessage();
     const QString mapped = MapVirtualTables(db(), sql, ws->settings, ui);
     QueryOutcome run = ExecuteUserQuery(db(), mapped, false, ui);
     ASSERT_EQ(run.kind, QueryOutcome::Rows) << ui.lastMessage().toStdString();
@@ -585,7 +588,7 @@ TEST_F(QueryWindowTest, SavingAndDeletingFailuresShowTheDatabasesDescription)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     auto *mode = child<QCheckBox>(w, "chkSQLMode");
     QTest::mouseClick(mode, Qt::LeftButton);
-    child<QPlainTextEdit>(w, "txtCriteria")->setPlainText(QStringLiteral("SELECT 没有的列 FROM 货品信息表"));
+    kv::test::retypeText(child<QPlainTextEdit>(w, "txtCriteria"), QStringLiteral("SELECT 没有的列 FROM 货品信息表"));
     ui.clear();
     ui.answerInput(QStringLiteral("坏查询"));
     click(w, "cmdSaveQDF");
@@ -669,7 +672,7 @@ TEST_F(QueryWindowTest, AQueryIsSavedOnlyUnderANameItCanBeChosenByAgain)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     selectSource(w, QStringLiteral("货品信息表"));
-    child<QPlainTextEdit>(w, "txtCriteria")->setPlainText(QStringLiteral("货品信息表.类别 = '电器'"));
+    kv::test::retypeText(child<QPlainTextEdit>(w, "txtCriteria"), QStringLiteral("货品信息表.类别 = '电器'"));
     for (const char *name : {"电器.清单", "[电器]清单", "电器 [清单]", "电器]清单"}) {
         ui.clear();
         ui.answerInput(QString::fromUtf8(name));
@@ -701,9 +704,10 @@ TEST_F(QueryWindowTest, AQueryIsSavedOnlyUnderANameItCanBeChosenByAgain)
         auto *value = child<QComboBox>(again, "cboValue");
         ASSERT_EQ(value->count(), 2) << ui.lastMessage().toStdString();
         EXPECT_EQ(value->itemText(0), QStringLiteral("冰箱"));
-        value->setCurrentIndex(0);
+        kv::test::pickInList(value, value->itemText(0));
         click(again, "cmdAnd");
-        const QString sql = again.BuildSQL();
+        click(again, "cmdShowSQL");   // 显示SQL shows the statement the window builds
+        const QString sql = ui.lastMessage();
         QueryOutcome run = ExecuteUserQuery(db(), sql, false, ui);
         ASSERT_EQ(run.kind, QueryOutcome::Rows) << sql.toStdString() << " " << ui.lastMessage().toStdString();
         ASSERT_TRUE(run.rows.next());
@@ -761,7 +765,7 @@ TEST_F(QueryWindowTest, AQueryOrColumnNamedAsAWordOfTheStatementIsChosenAndRunAg
             w.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
             selectSource(w, QStringLiteral("货品信息表"));
-            child<QPlainTextEdit>(w, "txtCriteria")->setPlainText(QStringLiteral("货品信息表.类别 = '电器'"));
+            kv::test::retypeText(child<QPlainTextEdit>(w, "txtCriteria"), QStringLiteral("货品信息表.类别 = '电器'"));
             ui.clear();
             ui.answerInput(query);
             click(w, "cmdSaveQDF");
@@ -782,7 +786,7 @@ TEST_F(QueryWindowTest, AQueryOrColumnNamedAsAWordOfTheStatementIsChosenAndRunAg
         auto *value = child<QComboBox>(w, "cboValue");
         EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
         ASSERT_EQ(value->count(), 2);
-        value->setCurrentIndex(value->findText(QStringLiteral("冰箱")));
+        kv::test::pickInList(value, QStringLiteral("冰箱"));
         click(w, "cmdAnd");
 
         ui.clear();
@@ -810,7 +814,8 @@ TEST_F(QueryWindowTest, AQueryOrColumnNamedAsAWordOfTheStatementIsChosenAndRunAg
     auto *value = child<QComboBox>(w, "cboValue");
     ASSERT_EQ(value->count(), 1);
     click(w, "cmdAnd");
-    const QString sql = w.BuildSQL();
+    click(w, "cmdShowSQL");   // 显示SQL shows the statement the window builds
+    const QString sql = ui.lastMessage();
     ui.clear();
     QueryOutcome run = ExecuteUserQuery(db(), sql, false, ui);
     ASSERT_EQ(run.kind, QueryOutcome::Rows) << sql.toStdString() << " " << ui.lastMessage().toStdString();
@@ -838,11 +843,12 @@ TEST_F(QueryWindowTest, FieldsNamedWithSignsAreOfferedInBrackets)
         ASSERT_EQ(items.size(), 1) << c.field;
         QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, shown->visualItemRect(items.first()).center());
         choose(child<QComboBox>(w, "cboField"), field);
-        child<QComboBox>(w, "cboValue")->setEditText(QString::fromUtf8(c.value));
+        kv::test::retypeLine(child<QComboBox>(w, "cboValue")->lineEdit(), QString::fromUtf8(c.value));
         click(w, "cmdAnd");
         choose(child<QComboBox>(w, "cboOrderByField"), field);
         ui.clear();
-        const QString sql = w.BuildSQL();
+        click(w, "cmdShowSQL");   // 显示SQL shows the statement the window builds
+        const QString sql = ui.lastMessage();
         ASSERT_FALSE(sql.isEmpty()) << ui.lastMessage().toStdString();
         QueryOutcome run = ExecuteUserQuery(db(), MapVirtualTables(db(), sql, ws->settings, ui), false, ui);
         EXPECT_EQ(run.kind, QueryOutcome::Rows) << sql.toStdString() << " " << ui.lastMessage().toStdString();
@@ -932,7 +938,7 @@ TEST_F(QueryWindowTest, EveryWayOutLeavesNothingBehind)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     selectSource(w, QStringLiteral("货品信息表"));
     auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
-    criteria->setPlainText(QStringLiteral("货品信息表.类别 = '电器'"));
+    kv::test::retypeText(criteria, QStringLiteral("货品信息表.类别 = '电器'"));
     const auto tempViews = [&] {
         return db().scalar(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = 'view'")).toInt();
     };
@@ -959,7 +965,7 @@ TEST_F(QueryWindowTest, EveryWayOutLeavesNothingBehind)
     click(w, "cmdSaveQDF");
     ASSERT_TRUE(db().viewExists(QStringLiteral("电器清单")));
     const QString saved = db().viewSql(QStringLiteral("电器清单"));
-    criteria->setPlainText(QStringLiteral("货品信息表.类别 = '五金'"));
+    kv::test::retypeText(criteria, QStringLiteral("货品信息表.类别 = '五金'"));
     ui.clear();
     ui.answerInput(QStringLiteral("电器清单"));
     ui.answer(MsgAnswer::No);
@@ -1022,13 +1028,13 @@ TEST_F(QueryWindowTest, AQueryThatWouldReadItselfIsNotSavedAndTheOldOneStays)
             auto *fields = child<QComboBox>(w, "cboField");
             ASSERT_GT(fields->count(), 0);
             choose(fields, fields->itemText(0));
-            child<QComboBox>(w, "cboOperator")->setCurrentIndex(1);   // <>
+            kv::test::pickInList(child<QComboBox>(w, "cboOperator"), QStringLiteral("<>"));
             kv::test::typeText(child<QComboBox>(w, "cboValue")->lineEdit(), QStringLiteral("电视"));
             click(w, "cmdAnd");
         } else {
             if (!mode->isChecked())
                 QTest::mouseClick(mode, Qt::LeftButton);
-            child<QPlainTextEdit>(w, "txtCriteria")->setPlainText(QString::fromUtf8(c.statement));
+            kv::test::retypeText(child<QPlainTextEdit>(w, "txtCriteria"), QString::fromUtf8(c.statement));
         }
         ui.clear();
         ui.answerInput(name);
@@ -1067,7 +1073,7 @@ TEST_F(QueryWindowTest, AQueryReplacedUnderItsNameInOtherLettersIsListedOnce)
     };
     selectSource(w, QStringLiteral("货品信息表"));
     auto *criteria = child<QPlainTextEdit>(w, "txtCriteria");
-    criteria->setPlainText(QStringLiteral("货品信息表.名称 = '冰箱'"));
+    kv::test::retypeText(criteria, QStringLiteral("货品信息表.名称 = '冰箱'"));
     ui.answerInput(QStringLiteral("Fridges"));
     click(w, "cmdSaveQDF");
     ASSERT_TRUE(db().viewExists(QStringLiteral("Fridges"))) << ui.lastMessage().toStdString();
@@ -1078,7 +1084,7 @@ TEST_F(QueryWindowTest, AQueryReplacedUnderItsNameInOtherLettersIsListedOnce)
     selectSource(w, QStringLiteral("Fridges"));
     auto *mode = child<QCheckBox>(w, "chkSQLMode");
     QTest::mouseClick(mode, Qt::LeftButton);
-    criteria->setPlainText(QStringLiteral("SELECT 名称, 类别 FROM 货品信息表 WHERE 类别 = '电器'"));
+    kv::test::retypeText(criteria, QStringLiteral("SELECT 名称, 类别 FROM 货品信息表 WHERE 类别 = '电器'"));
     ui.clear();
     ui.answerInput(QStringLiteral("FRIDGES"));
     ui.answer(MsgAnswer::Yes);   // 同名表已经存在,删除吗?
@@ -1133,7 +1139,7 @@ TEST_F(QueryWindowTest, AStatementThatCannotRunIsRefusedInTheUsersWords)
     static const QRegularExpression english(QStringLiteral("[a-z]+ [a-z]+"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.statement);
-        child<QPlainTextEdit>(w, "txtCriteria")->setPlainText(QString::fromUtf8(c.statement));
+        kv::test::retypeText(child<QPlainTextEdit>(w, "txtCriteria"), QString::fromUtf8(c.statement));
         ui.clear();
         ui.answer(MsgAnswer::Yes);   // 执行查询吗?
         click(w, "cmdRunQuery");
@@ -1198,7 +1204,7 @@ TEST_F(QueryWindowTest, EachListedValuePickedFindsExactlyItsRows)
                                                           {value, value})})
                                      .toInt();
             EXPECT_GT(expected, 0);
-            criteria->clear();
+            kv::test::retypeText(criteria, QString());
             choose(child<QComboBox>(w, "cboField"), QStringLiteral("货品信息表.") + QString::fromUtf8(field));
             click(w, "cmdGetValues");
             choose(values, value);
@@ -1320,8 +1326,7 @@ TEST_F(QueryWindowTest, AConditionOnAColumnOfAMasterTablesViewIsSavedAndReadsAsI
         selectSource(w, QStringLiteral("客户信息表"));
         choose(child<QComboBox>(w, "cboField"), QString::fromUtf8(c.field));
         auto *value = child<QComboBox>(w, "cboValue");
-        value->lineEdit()->clear();
-        typeText(value->lineEdit(), QString::fromUtf8(c.value));
+        kv::test::retypeLine(value->lineEdit(), QString::fromUtf8(c.value));
         click(w, "cmdAnd");
         ASSERT_FALSE(criteria->toPlainText().isEmpty());
         ui.clear();

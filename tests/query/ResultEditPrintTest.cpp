@@ -11,6 +11,7 @@
 #include "support/PdfText.h"
 #include "support/RefusedWrite.h"
 #include "support/ui/DialogsDriver.h"
+#include "support/ui/RowClicks.h"
 #include "support/ui/Typing.h"
 #include "support/ui/WhenModal.h"
 #include "platform/ui/QtUserService.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,8 +73,10 @@ protected:
     {
         DataGrid *grid = w.grid();
         activate(&w);
-        grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(row, columnOf(w, field)));
+        const int column = columnOf(w, field);
+        ASSERT_GE(column, 0) << field.toStdString();
+        kv::test::clickRow(grid, row, column);
+        ASSERT_EQ(grid->currentIndex(), grid->model()->index(row, column));
         QTest::keyClick(grid, Qt::Key_F2);
         if (QWidget *editor = QApplication::focusWidget(); editor && editor != grid) {
             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
@@ -85,9 +89,14 @@ protected:
     {
         DataGrid *grid = w.grid();
         activate(&w);
-        grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(row, 0));
-        grid->selectRow(row);
+        // The row picked by its header, as the mouse does, and the Delete key pressed on the grid.
+        QHeaderView *rows = grid->verticalHeader();
+        ASSERT_TRUE(rows->isVisible());
+        grid->scrollTo(grid->model()->index(row, 0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          QPoint(rows->width() / 2, rows->sectionViewportPosition(row) + rows->sectionSize(row) / 2));
+        ASSERT_TRUE(grid->selectionModel()->isRowSelected(row, QModelIndex()));
+        ASSERT_EQ(grid->currentIndex().row(), row);
         QTest::keyClick(grid, Qt::Key_Delete);
     }
     QString nameOf(const QString &code)
@@ -285,7 +294,10 @@ TEST_F(ResultPrintEdit, GroupedPrintGivesUpAfterThreeWrongSorts)
     auto w = open(goodsSql);
     ASSERT_TRUE(w);
     onModal<frmClassify>([](frmClassify *d) {
-        d->lstLists[0]->setCurrentRow(1);   // 类别
+        QListWidget *list = d->lstLists[0];
+        ASSERT_EQ(list->item(1)->text(), QStringLiteral("类别"));
+        kv::test::clickRow(list, 1);
+        ASSERT_EQ(list->currentRow(), 1);
         QTest::mouseClick(d->cmdCommand[0], Qt::LeftButton);
     });
     ui.answerInput(QStringLiteral("标题"));
@@ -298,7 +310,8 @@ TEST_F(ResultPrintEdit, GroupedPrintGivesUpAfterThreeWrongSorts)
 
     // cancelling the re-sort ends the print silently
     onModal<frmClassify>([](frmClassify *d) {
-        d->lstLists[0]->setCurrentRow(1);
+        kv::test::clickRow(d->lstLists[0], 1);
+        ASSERT_EQ(d->lstLists[0]->currentRow(), 1);
         QTest::mouseClick(d->cmdCommand[0], Qt::LeftButton);
     });
     ui.answerInput(QStringLiteral("标题"));
@@ -640,9 +653,9 @@ TEST_F(ResultPrintEdit, EscInACellBeingEditedOnlyTakesTheEditBack)
     ASSERT_TRUE(w && w->editable());
     DataGrid *grid = w->grid();
     activate(w.get());
-    grid->setFocus();
     const QModelIndex cell = grid->model()->index(0, columnOf(*w, QStringLiteral("名称")));
-    grid->setCurrentIndex(cell);
+    kv::test::clickRow(grid, cell.row(), cell.column());
+    ASSERT_EQ(grid->currentIndex(), cell);
     QTest::keyClick(grid, Qt::Key_F2);
     QWidget *editor = QApplication::focusWidget();
     ASSERT_TRUE(editor && editor != grid);

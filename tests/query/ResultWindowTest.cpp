@@ -1,4 +1,6 @@
 #include "QueryFixture.h"
+#include "QueryListPicks.h"
+#include "QueryRetyping.h"
 
 #include "core/RegistrySettings.h"
 
@@ -6,6 +8,7 @@
 #include "query/frmDataGrid.h"
 #include "query/frmFilter.h"
 #include "support/TextPrinting.h"
+#include "support/ui/RowClicks.h"
 #include "support/ui/Typing.h"
 #include "support/ui/WhenModal.h"
 #include "platform/ui/DataGrid.h"
@@ -53,13 +56,9 @@ protected:
     {
         whenModal<frmFilter>([&](frmFilter &f) {
             for (const auto &[name, text] : {std::pair{"cboField", field}, std::pair{"cboOperator", op}}) {
-                auto *c = f.findChild<QComboBox *>(QLatin1String(name));
-                c->setCurrentIndex(c->findText(text));
-                emit c->activated(c->currentIndex());
+                kv::test::pickInList(f.findChild<QComboBox *>(QLatin1String(name)), text);
             }
-            auto *edit = f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit();
-            edit->clear();
-            kv::test::typeText(edit, value);
+            kv::test::retypeLine(f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit(), value);
             QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         });
         click(w, "cmdFilter");
@@ -380,7 +379,7 @@ TEST_F(ResultWindowTest, ColumnStatisticsAndTwoWindowsAtOnce)
     EXPECT_EQ(column(*first, QStringLiteral("名称")).size(), 4);
     EXPECT_EQ(column(*second, QStringLiteral("名称")).size(), 2);
 
-    first->grid()->setCurrentIndex(first->grid()->model()->index(0, 3));
+    kv::test::clickRow(first->grid(), 0, 3);
     const qsizetype before = ui.messages.size();
     CurrentSQL() = goodsSql;
     click(*first, "cmdTotal");
@@ -411,7 +410,7 @@ TEST_F(ResultWindowTest, ColumnStatisticsFollowTheColumnsType)
         ASSERT_TRUE(w) << c.sql;
         w->show();
         if (w->grid()->model()->rowCount() > 0)
-            w->grid()->setCurrentIndex(w->grid()->model()->index(0, 0));
+            kv::test::clickRow(w->grid(), 0, 0);
         ui.clear();
         click(*w, "cmdTotal");
         for (const QString &part : c.shown)
@@ -428,7 +427,7 @@ TEST_F(ResultWindowTest, ColumnStatisticsCountYesNoWordsInAnyLetterCaseByWhatThe
     auto w = PrepareQueryWindow(*ws, QStringLiteral("SELECT Complex, 名称 FROM 货品信息表;"), {}, true, false);
     ASSERT_TRUE(w);
     w->show();
-    w->grid()->setCurrentIndex(w->grid()->model()->index(0, 0));
+    kv::test::clickRow(w->grid(), 0, 0);
     ui.clear();
     click(*w, "cmdTotal");
     // Two yes (-1 each) among four rows.
@@ -454,7 +453,7 @@ TEST_F(ResultWindowTest, ColumnStatisticsAddUpAWorkedOutAmountWhoseFirstRowsAreE
         {}, true, false);
     ASSERT_TRUE(w);
     w->show();
-    w->grid()->setCurrentIndex(w->grid()->model()->index(0, 1));
+    kv::test::clickRow(w->grid(), 0, 1);
     ui.clear();
     click(*w, "cmdTotal");
     EXPECT_TRUE(ui.lastMessage().contains(QStringLiteral("记录数: \t1002\n"))) << ui.lastMessage().toStdString();

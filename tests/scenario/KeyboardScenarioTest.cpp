@@ -397,8 +397,7 @@ TEST_F(KeyboardScenario, TheFilterTakesEnterAsItsOkAndEscAsItsClose)
                 w.reject();
                 return;
             }
-            fields->setCurrentIndex(i);
-            emit fields->activated(i);
+            pickInList(fields, QStringLiteral("名称"));
             auto *values = w.findChild<QComboBox *>(QStringLiteral("cboValue"));
             values->setFocus();
             typeText(values->lineEdit(), QStringLiteral("螺母"));

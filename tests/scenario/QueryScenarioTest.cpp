@@ -9,6 +9,7 @@
 #include "options/ui/OptionsWindows.h"
 #include "platform/Format.h"
 #include "query/FilterDriver.h"
+#include "query/QueryListPicks.h"
 #include "query/frmDataGrid.h"
 #include "query/frmFilter.h"
 #include "query/frmQuery.h"
@@ -43,10 +44,7 @@ protected:
     }
     static void choose(QComboBox *combo, const QString &text)
     {
-        const int i = combo->findText(text);
-        ASSERT_GE(i, 0) << text.toStdString();
-        combo->setCurrentIndex(i);
-        emit combo->activated(i);
+        pickInList(combo, text);
     }
 };
 
@@ -83,7 +81,7 @@ TEST_F(QueryScenario, SalesAcrossTwoCostLayersAreListedCountedAndFilteredToTheCe
         // 过滤: 数量 > 2 keeps the 螺栓 line only.
         whenModal<frmFilter>([](frmFilter &f) {
             auto *op = f.findChild<QComboBox *>(QStringLiteral("cboOperator"));
-            op->setCurrentIndex(op->findText(QStringLiteral(">")));
+            pickInList(op, QStringLiteral(">"));
             filterBy(f, QStringLiteral("数量"), QStringLiteral("2.5"));
         });
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdFilter")), Qt::LeftButton);
@@ -118,8 +116,7 @@ TEST_F(QueryScenario, SalesAcrossTwoCostLayersAreListedCountedAndFilteredToTheCe
     // 过滤入库登记 on the profit view the totals switched to: 名称 = 螺栓 leaves its sale alone.
     whenModal<frmFilter>([](frmFilter &f) {
         auto *fields = f.findChild<QComboBox *>(QStringLiteral("cboField"));
-        fields->setCurrentIndex(fields->findText(QStringLiteral("名称")));
-        emit fields->activated(fields->currentIndex());
+        pickInList(fields, QStringLiteral("名称"));
         typeText(f.findChild<QComboBox *>(QStringLiteral("cboValue"))->lineEdit(), QStringLiteral("螺栓"));
         QTest::mouseClick(f.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         if (f.isVisible())
@@ -168,7 +165,7 @@ TEST_F(QueryOptionsScenario, AConditionOnANumberTurnedIntoTextWhileTheWindowIsOp
     QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdGetValues")), Qt::LeftButton);
     auto *value = query->findChild<QComboBox *>(QStringLiteral("cboValue"));
     ASSERT_EQ(value->count(), 2) << ui.lastMessage().toStdString();
-    value->setCurrentIndex(value->findText(QStringLiteral("0000002")));
+    ASSERT_NO_FATAL_FAILURE(pickInList(value, QStringLiteral("0000002")));
     QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdAnd")), Qt::LeftButton);
     EXPECT_EQ(query->findChild<QPlainTextEdit *>(QStringLiteral("txtCriteria"))->toPlainText(),
               QStringLiteral("出库登记表.出库单号 = '0000002'"));
