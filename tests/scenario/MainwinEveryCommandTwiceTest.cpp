@@ -324,6 +324,7 @@ const Row rows[] = {
     {"Keys_Transfer", Way::Keys, "mnuSubOperate_2", "Ctrl+M", Before::Stocked, ""},
     {"Keys_Processing", Way::Keys, "mnuSubOperate_3", "Ctrl+D", Before::Stocked, ""},
     {"Keys_CancelRecord", Way::Keys, "mnuCancel_0", "Ctrl+Z", Before::Stocked, ""},
+    {"Keys_NewCheck", Way::Keys, "mnuSubModify_2", "Ctrl+L", Before::Stocked, ""},
     {"Menu_NewSet", Way::Menu, "mnuFileNew", "", Before::Nothing, ""},
     {"Menu_OpenSet", Way::Menu, "mnuFileAOpen", "", Before::Nothing, ""},
     {"Menu_SplitSet", Way::Menu, "mnuFileSplit", "", Before::Stocked, ""},
