@@ -7,6 +7,7 @@
 #include "core/ui/RecordFinding.h"
 #include "platform/Database.h"
 #include "platform/DbError.h"
+#include "platform/OneAtATime.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSource.h"
@@ -512,6 +513,13 @@ void frmCusEmp::Unload()
 
 int ShowCusEmpWindow(const PartnerKitContext &context, qint64 lID, bool bCustomers, bool bAllTab, QWidget *parent)
 {
+    // The window lets pending events run while it fills its lists and before it is shown: the
+    // second click of a double click on the command arrived then and opened a second window over the
+    // first. A start while one is on its way or up does nothing.
+    static bool opening = false;
+    const OneAtATime once(opening);
+    if (once.refused())
+        return 0;
     try {
         frmCusEmp window(context, parent);
         window.sCommentSign = bCustomers ? QStringLiteral("Customers") : QStringLiteral("Employees");

@@ -678,6 +678,13 @@ void frmGGroups::Unload()
 
 void ShowGGroupsWindow(const PartnerKitContext &context, qint64 lID, const QString &sCode, QWidget *parent)
 {
+    // The window lets pending events run while it fills its lists and before it is shown: the
+    // second click of a double click on the command arrived then and opened a second window over the
+    // first. A start while one is on its way or up does nothing.
+    static bool opening = false;
+    const OneAtATime once(opening);
+    if (once.refused())
+        return;
     try {
         frmGGroups window(context, parent);
         if (!sCode.isEmpty())

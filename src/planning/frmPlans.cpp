@@ -6,6 +6,7 @@
 #include "core/ui/FormState.h"
 #include "planning/Plans.h"
 #include "core/ui/WholeOnScreen.h"
+#include "platform/OneAtATime.h"
 #include "platform/Recordset.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
@@ -477,6 +478,13 @@ void frmPlans::analyse(bool movement)
 
 void ShowPlansWindow(Workspace &ws)
 {
+    // The window lets pending events run before it is shown: the second click of a double click on
+    // the command arrived then and opened a second plans window over the first, its lists read
+    // before the first one's changes. A start while one is on its way or up does nothing.
+    static bool opening = false;
+    const OneAtATime once(opening);
+    if (once.refused())
+        return;
     try {
         frmPlans w(ws, QApplication::activeWindow());
         QApplication::processEvents();

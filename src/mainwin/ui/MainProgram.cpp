@@ -21,6 +21,7 @@
 #include "mainwin/frmSplash.h"
 #include "mainwin/ui/MainMenus.h"
 #include "platform/DbError.h"
+#include "platform/OneAtATime.h"
 #include "platform/IntegrityWatch.h"
 #include "platform/UserService.h"
 #include "platform/ui/DataGrid.h"
@@ -865,6 +866,12 @@ void MainProgram::mnuHelpAbout_Click()
 
 void MainProgram::mnuHelpTip_Click()
 {
+    // The tip window lets pending events run before it is shown: the second click of a double click
+    // on the command arrived then and opened a second tip window over the first.
+    static bool opening = false;
+    const OneAtATime once(opening);
+    if (once.refused())
+        return;
     step([this] { ShowDayTip(m_main); });
 }
 

@@ -22,6 +22,7 @@
 #include "users/frmPrivate.h"
 #include "core/DocKind.h"
 #include "mainwin/Quietly.h"
+#include "platform/OneAtATime.h"
 #include "workspace/Workspace.h"
 
 #include <QAction>
@@ -240,6 +241,13 @@ void MainCommands::mnuToolVerify_Click(int index)
 void MainCommands::mnuTotal_Click()
 {
     if (!hasRight(9, 2) || !services().has<ShowTotals>())
+        return;
+    // The switch to the profit view loads it while pending events run: the command pressed again
+    // meanwhile ran whole inside the first, its statistics window shown and closed before the first
+    // one's came up over the same view. A start while one is on its way or up does nothing.
+    static bool opening = false;
+    const OneAtATime once(opening);
+    if (once.refused())
         return;
     quietly([&] {
         if (m_program.view.GoodDir != DocKind::ProfitView)

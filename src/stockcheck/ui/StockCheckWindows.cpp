@@ -342,6 +342,10 @@ void StartNewCheck(Workspace &ws)
 {
     if (!ws.core.CurrentDB.isOpen() || refusedWhileRunning(ws))
         return;
+    // The new check's view is loaded while pending events run: 新建盘库登记 pressed again meanwhile
+    // asked 您确实要进行盘库操作吗? a second time and then told of a check another workstation had
+    // started, which was this one's own. The second press is refused as during any other check run.
+    const RunAtWork atWork(ws);
     // Counted quantities are typed into line rows, not into groups.
     if (ws.view.SummaryMode != 0)
         if (auto end = ws.services().get<EndSummary>())
