@@ -361,6 +361,8 @@ const Row rows[] = {
     {"Menu_VerifyAmounts", Way::Menu, "mnuToolVerify_1", "", Before::Stocked, ""},
     {"Menu_VerifyPrices", Way::Menu, "mnuToolVerify_2", "", Before::Stocked, ""},
     {"Menu_BackupOutside", Way::Menu, "mnuBackup_1", "", Before::Stocked, ""},
+    {"Keys_Compact", Way::Keys, "mnuCompact_0", "Ctrl+H", Before::Stocked, ""},
+    {"Menu_BackupInside", Way::Menu, "mnuBackup_0", "", Before::Stocked, ""},
     {"Menu_RestoreInside", Way::Menu, "mnuRestore_0", "", Before::Stocked, ""},
     {"Menu_RestoreOutside", Way::Menu, "mnuRestore_1", "", Before::Stocked, ""},
     {"Menu_ColumnStatistics", Way::Menu, "mnuToolColTotal", "", Before::Stocked, ""},

@@ -118,9 +118,19 @@ bool heldByAnotherCommand(AccountFileState &state)
     return true;
 }
 
+// A whole-file operation of the tools menu lets the main window's events run while it works (its
+// progress, the reopening of the set), and among them comes its own command again from a key pressed
+// twice or a double click: started then, a second compaction or backup closed and replaced the set
+// beneath the first, which went on with a connection that was gone and brought the program down. A
+// start while one is at work is refused without a word, as the file menu's are.
+bool mayStartWholeFileWork(AccountFileState &state)
+{
+    return state.atWork == 0 && !heldByAnotherCommand(state);
+}
+
 int OpenRecent(AccountFileState &state, int index)
 {
-    if (state.atWork > 0 || index >= state.recent.paths().size() || heldByAnotherCommand(state))
+    if (index >= state.recent.paths().size() || !mayStartWholeFileWork(state))
         return 0;
     QString path = state.recent.paths().at(index);
     return OpenDataFile(state.ws, path);
@@ -306,20 +316,20 @@ void registerAccountFileWindows(Workspace &ws)
     // --- the tools menu ---
     auto whenOpen = [&ws] { return ws.core.CurrentDB.isOpen(); };
     ws.commands().add(QStringLiteral("mnuCompact_0"), [&ws, state] {
-        if (heldByAnotherCommand(*state))
+        if (!mayStartWholeFileWork(*state))
             return;
         const AtWork working(*state);
         CompactDataFile(contextOf(ws), false, QString(), false, false);
     }).enabledWhen(whenOpen);
     ws.commands().addArray(QStringLiteral("mnuBackup"), 0, 1, [&ws, state](int index) {
-        if (heldByAnotherCommand(*state))
+        if (!mayStartWholeFileWork(*state))
             return;
         const AtWork working(*state);
         QString target;
         BackupDataFile(contextOf(ws), index == 0, false, QString(), false, true, target, false, false);
     });
     ws.commands().addArray(QStringLiteral("mnuRestore"), 0, 1, [&ws, state](int index) {
-        if (heldByAnotherCommand(*state))
+        if (!mayStartWholeFileWork(*state))
             return;
         const AtWork working(*state);
         QString file, source;
@@ -333,12 +343,12 @@ void registerAccountFileWindows(Workspace &ws)
     // --- the file menu ---
     // Refused without a word while a whole-file operation works, as the tools commands are.
     ws.commands().add(QStringLiteral("mnuFileNew"), [&ws, state] {
-        if (state->atWork == 0 && !heldByAnotherCommand(*state))
+        if (mayStartWholeFileWork(*state))
             newAccountSet(ws);
     });
     ws.commands().add(QStringLiteral("mnuFileAOpen"), [&ws, state] {
         QString path;
-        if (state->atWork == 0 && !heldByAnotherCommand(*state))
+        if (mayStartWholeFileWork(*state))
             OpenDataFile(ws, path);
     });
     ws.commands().addArray(QStringLiteral("mnuClear"), 0, 2, [&ws](int index) { purge(ws, index); });
