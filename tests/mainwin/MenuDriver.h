@@ -40,24 +40,33 @@ inline void closeMenus()
     QCoreApplication::processEvents();
 }
 
-// Clicks entry through its menus. False when a menu on the way did not open.
-inline bool clickMenuEntry(QMainWindow *window, QAction *entry)
+// Opens the menus that lead to entry, by clicks on the bar and on each submenu: the menu that holds
+// entry, or null when a menu on the way did not open.
+inline QMenu *openMenusTo(QMainWindow *window, QAction *entry)
 {
     const QList<QMenu *> path = menuPath(window->menuBar(), entry);
     if (!entry || path.isEmpty())
-        return false;
+        return nullptr;
     QMenuBar *bar = window->menuBar();
     // The press opens the menu; its release would reach the menu just opened, outside it.
     QTest::mousePress(bar, Qt::LeftButton, {}, bar->actionGeometry(path.first()->menuAction()).center());
     if (!QTest::qWaitFor([&] { return path.first()->isVisible(); }, 2000))
-        return false;
+        return nullptr;
     for (int i = 1; i < path.size(); ++i) {
         QMenu *parent = path.at(i - 1);
         QTest::mouseClick(parent, Qt::LeftButton, {}, parent->actionGeometry(path.at(i)->menuAction()).center());
         if (!QTest::qWaitFor([&] { return path.at(i)->isVisible(); }, 2000))
-            return false;
+            return nullptr;
     }
-    QMenu *holder = path.last();
+    return path.last();
+}
+
+// Clicks entry through its menus. False when a menu on the way did not open.
+inline bool clickMenuEntry(QMainWindow *window, QAction *entry)
+{
+    QMenu *holder = openMenusTo(window, entry);
+    if (!holder)
+        return false;
     QTest::mouseClick(holder, Qt::LeftButton, {}, holder->actionGeometry(entry).center());
     QCoreApplication::processEvents();
     closeMenus();

@@ -161,23 +161,11 @@ protected:
     // the click on the entry itself.
     bool clickThroughMenus(QAction *entry, const std::function<void()> &beforeEntry)
     {
-        frmMain *main = window();
-        const QList<QMenu *> path = menuPath(main->menuBar(), entry);
-        if (path.isEmpty())
+        QMenu *holder = openMenusTo(window(), entry);
+        if (!holder)
             return false;
-        QMenuBar *bar = main->menuBar();
-        QTest::mousePress(bar, Qt::LeftButton, {}, bar->actionGeometry(path.first()->menuAction()).center());
-        if (!QTest::qWaitFor([&] { return path.first()->isVisible(); }, 2000))
-            return false;
-        for (int i = 1; i < path.size(); ++i) {
-            QMenu *parent = path.at(i - 1);
-            QTest::mouseClick(parent, Qt::LeftButton, {}, parent->actionGeometry(path.at(i)->menuAction()).center());
-            if (!QTest::qWaitFor([&] { return path.at(i)->isVisible(); }, 2000))
-                return false;
-        }
         if (beforeEntry)
             beforeEntry();
-        QMenu *holder = path.last();
         const bool first = !firstAtWork;
         firstAtWork = true;
         QTest::mouseClick(holder, Qt::LeftButton, {}, holder->actionGeometry(entry).center());
