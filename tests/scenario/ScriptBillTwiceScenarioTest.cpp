@@ -58,7 +58,10 @@ TEST_F(ScriptBillTwiceScenario, F2PressedTwicePrintsTheWholeBillTwiceAndLeavesNo
                                       QStringLiteral("螺栓"), QStringLiteral("螺母")})
             EXPECT_TRUE(page.contains(figure)) << figure.toStdString() << "\n" << page.toStdString();
     EXPECT_EQ(pages.at(0), pages.at(1));
-    EXPECT_EQ(spoolFolders(), before);
+    // The program folder is shared with tests running beside this one: their spool folders come and
+    // go, so only a folder that was not there before is one these two prints left behind.
+    for (const QString &spool : spoolFolders())
+        EXPECT_TRUE(before.contains(spool)) << "left behind: " << spool.toStdString();
 }
 
 } // namespace
