@@ -102,6 +102,13 @@ protected:
     {
         return QDir(ProgramFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
+    // The program folder is shared with tests running beside this one, which make and remove their
+    // own spool folders there: only an entry that was not there before is one this test left behind.
+    static void expectNothingLeftIn(const QStringList &folderBefore)
+    {
+        for (const QString &entry : programFolder())
+            EXPECT_TRUE(folderBefore.contains(entry)) << "left behind: " << entry.toStdString();
+    }
     static int openFiles() { return openFileCount(); }
     int mainWindowChildren() { return int(window()->findChildren<QObject *>().size()); }
 };
@@ -149,7 +156,7 @@ TEST_F(ScriptTwoSetsScenario, EachSetsScriptsAndBillsActInItOnlyAndLeaveNothingB
     EXPECT_EQ(mainWindowChildren(), children);
     EXPECT_EQ(openFiles(), files);
     EXPECT_EQ(received().size(), 7);
-    EXPECT_EQ(programFolder(), folderBefore);
+    expectNothingLeftIn(folderBefore);
 }
 
 // A stock-in bill of the head office sent to the printer, and while its pages are drawn (the
@@ -189,7 +196,7 @@ TEST_F(ScriptTwoSetsScenario, ABillBeingPrintedWhileTheOtherSetIsOpenedPrintsWho
     EXPECT_EQ(receive(QStringLiteral("4")), QString());
     const QString branchBill = bill(QStringLiteral("branch.pdf"));
     EXPECT_TRUE(branchBill.contains(QStringLiteral("分店螺栓"))) << branchBill.toStdString();
-    EXPECT_EQ(programFolder(), folderBefore);
+    expectNothingLeftIn(folderBefore);
 }
 
 // The same bill sent to the printer, and while its pages are drawn the user presses 打印标准单据
@@ -230,7 +237,7 @@ TEST_F(ScriptTwoSetsScenario, PrintPressedAgainAndTheCloseBoxWhileABillPrintsLea
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.lastMessage().toStdString();
     ASSERT_TRUE(workspace->core.CurrentDB.isOpen());
     EXPECT_EQ(received(), QStringList{"12"});
-    EXPECT_EQ(programFolder(), folderBefore);
+    expectNothingLeftIn(folderBefore);
     // And the next print prints alone.
     EXPECT_TRUE(this->bill(QStringLiteral("after.pdf")).contains(QStringLiteral("螺栓")));
 }
@@ -258,7 +265,7 @@ TEST_F(ScriptTwoSetsScenario, ASetReplacedByARestoreRunsTheScriptsItWasBackedUpW
     EXPECT_EQ(received(), QStringList{"10"});
     const QString bill = this->bill(QStringLiteral("restored.pdf"));
     EXPECT_TRUE(bill.contains(QStringLiteral("螺栓"))) << bill.toStdString();
-    EXPECT_EQ(programFolder(), folderBefore);
+    expectNothingLeftIn(folderBefore);
 }
 
 // Lines posted under scripts that read and write the account set after every line (a list of the
