@@ -233,6 +233,13 @@ protected:
         QTest::mouseClick(w.findChild<QAbstractButton *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
         return w.findChild<QAbstractButton *>(QStringLiteral("cmdExcute"));
     }
+    // The first record picked by its record selector, as the Delete key wants it.
+    static void pickFirstRecord(DataGrid *grid)
+    {
+        QHeaderView *selectors = grid->verticalHeader();
+        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {},
+                          QPoint(selectors->width() / 2, selectors->sectionViewportPosition(0) + selectors->sectionSize(0) / 2));
+    }
     QStringList rows(const QString &table)
     {
         QStringList texts;
@@ -304,10 +311,7 @@ TEST_F(CustomizeImpatient, BrowserDeletePressedAgainWhileItAsks)
             }
         };
         if (byKey) {
-            // The first record picked by its record selector, as the Delete key wants it.
-            QHeaderView *selectors = grid->verticalHeader();
-            QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {},
-                              QPoint(selectors->width() / 2, selectors->sectionViewportPosition(0) + selectors->sectionSize(0) / 2));
+            pickFirstRecord(grid);
         }
         ui.clear();
         bool pressed = false;
@@ -481,9 +485,7 @@ TEST_F(CustomizeImpatient, BrowserTableChangedWhileDeleteAsks)
         auto *del = w.findChild<QPushButton *>(QStringLiteral("cmdDelete"));
         ASSERT_TRUE(grid && del && del->isEnabled());
         if (byKey) {
-            QHeaderView *selectors = grid->verticalHeader();
-            QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {},
-                              QPoint(selectors->width() / 2, selectors->sectionViewportPosition(0) + selectors->sectionSize(0) / 2));
+            pickFirstRecord(grid);
         }
         ui.clear();
         bool chosen = false;
